@@ -1,0 +1,44 @@
+// The command table: every command the page may call, by exact name.
+//
+// Invoke() never throws: every failure, bad input included, comes back as a
+// Reply with ok == false and a plain error text. Arguments and results cross
+// as JSON text so that a caller (the web view bridge, the runner, a test) need
+// not share a JSON library with the core.
+#ifndef QUOTES_CORE_COMMAND_TABLE_H_
+#define QUOTES_CORE_COMMAND_TABLE_H_
+
+#include <string>
+#include <string_view>
+
+namespace quotes {
+
+class DbState;
+class Desktop;
+
+struct Reply {
+  bool ok = false;
+  // ok: the result as JSON text (e.g. "null", "42", "[...]").
+  // !ok: the error text itself, not JSON-encoded.
+  std::string text;
+};
+
+class CommandTable {
+ public:
+  // `state` and `desktop` must outlive the table. `state` may be null (no
+  // database registered): commands that need it then fail with a text that
+  // names the missing state and the command.
+  CommandTable(DbState* state, Desktop* desktop);
+
+  // Runs the command `name` with `args_json` (a JSON object as text).
+  // Must be called from one thread at a time only for the desktop's sake; the
+  // database is guarded by DbState's own lock.
+  Reply Invoke(std::string_view name, std::string_view args_json);
+
+ private:
+  DbState* state_;
+  Desktop* desktop_;
+};
+
+}  // namespace quotes
+
+#endif  // QUOTES_CORE_COMMAND_TABLE_H_
