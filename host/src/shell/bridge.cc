@@ -1,0 +1,121 @@
+#include "bridge.h"
+
+#include <cassert>
+#include <string>
+
+#include "command_table.h"
+#include "window_config.h"
+
+namespace quotes::shell {
+namespace {
+
+constexpr const char* kHandlerName = "marrowfieldInvoke";
+
+// Captures the message handler at document start so the page cannot swap it,
+// sends [name, argsJson] and maps the reply back: JSON text to a value, an
+// error (which WebKit delivers as an Error object) to its bare text.
+constexpr const char* kBridgeScript = R"JS(
+(() => {
+  'use strict';
+  const handler = window.webkit.messageHandlers.marrowfieldInvoke;
+  const post = handler.postMessage.bind(handler);
+  const parse = JSON.parse;
+  const stringify = JSON.stringify;
+  const invoke = (name, args) => {
+    let argsText;
+    try {
+      argsText = args === undefined ? '{}' : stringify(args);
+    } catch (e) {
+      return Promise.reject('invoke: arguments cannot be sent: ' + String(e && e.message || e));
+    }
+    if (typeof argsText !== 'string') {
+      return Promise.reject('invoke: arguments cannot be sent as JSON');
+    }
+    return post([String(name), argsText]).then(
+      (text) => parse(text),
+      (e) => { throw (e && typeof e.message === 'string') ? e.message : String(e); });
+  };
+  Object.defineProperty(window, '__MARROWFIELD__', {
+    value: Object.freeze({ invoke }),
+    writable: false, configurable: false, enumerable: false,
+  });
+})();
+)JS";
+
+struct Bridge {
+  WebKitWebView* view;
+  CommandTable* table;
+};
+
+bool OnPrivateOrigin(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  const std::string prefix = std::string(window::kOrigin) + "/";
+  return uri != nullptr && std::string(uri).rfind(prefix, 0) == 0;
+}
+
+// Reads the [name, argsJson] pair. Returns false when the message is not one.
+bool ReadCall(JSCValue* value, std::string* name, std::string* args) {
+  if (!jsc_value_is_array(value)) return false;
+  JSCValue* first = jsc_value_object_get_property_at_index(value, 0);
+  JSCValue* second = jsc_value_object_get_property_at_index(value, 1);
+  bool ok = jsc_value_is_string(first) && jsc_value_is_string(second);
+  if (ok) {
+    char* a = jsc_value_to_string(first);
+    char* b = jsc_value_to_string(second);
+    *name = a;
+    *args = b;
+    g_free(a);
+    g_free(b);
+  }
+  g_object_unref(first);
+  g_object_unref(second);
+  return ok;
+}
+
+gboolean OnCall(WebKitUserContentManager* /*manager*/, JSCValue* value,
+                WebKitScriptMessageReply* reply, gpointer user_data) {
+  auto* bridge = static_cast<Bridge*>(user_data);
+  if (!OnPrivateOrigin(bridge->view)) {
+    webkit_script_message_reply_return_error_message(reply, "invoke: not allowed from this page");
+    return TRUE;
+  }
+  std::string name, args;
+  if (!ReadCall(value, &name, &args)) {
+    webkit_script_message_reply_return_error_message(reply, "invoke: malformed call");
+    return TRUE;
+  }
+  // Keep the reply alive across Invoke: a command may run a nested main
+  // loop (the save dialog), during which WebKit must not finish it for us.
+  webkit_script_message_reply_ref(reply);
+  Reply result = bridge->table->Invoke(name, args);
+  if (result.ok) {
+    JSCValue* text = jsc_value_new_string(jsc_value_get_context(value), result.text.c_str());
+    webkit_script_message_reply_return_value(reply, text);
+    g_object_unref(text);
+  } else {
+    webkit_script_message_reply_return_error_message(reply, result.text.c_str());
+  }
+  webkit_script_message_reply_unref(reply);
+  return TRUE;
+}
+
+}  // namespace
+
+void InstallBridge(WebKitUserContentManager* manager, WebKitWebView* view,
+                   CommandTable* table) {
+  assert(manager && view && table);
+  auto* bridge = new Bridge{view, table};  // lives as long as the process
+  const std::string allow = std::string(window::kOrigin) + "/*";
+  const char* allow_list[] = {allow.c_str(), nullptr};
+  WebKitUserScript* script = webkit_user_script_new(
+      kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      allow_list, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+  const std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(OnCall), bridge);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName,
+                                                                         nullptr);
+}
+
+}  // namespace quotes::shell

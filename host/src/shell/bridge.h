@@ -1,0 +1,29 @@
+// The script bridge: the page's global API object and the route from its
+// invoke() to the command table.
+//
+// The page calls
+//   window.__MARROWFIELD__.invoke(name, args)  ->  Promise
+// which is fulfilled with the command's JSON result (parsed) or rejected with
+// the error text itself, a string. Arguments and results cross as JSON text.
+// Calls run on the GTK main thread, one at a time in arrival order.
+#ifndef QUOTES_SHELL_BRIDGE_H_
+#define QUOTES_SHELL_BRIDGE_H_
+
+#include <webkit2/webkit2.h>
+
+namespace quotes {
+class CommandTable;
+}
+
+namespace quotes::shell {
+
+// Adds the API object to the top frame of private-origin pages of `manager`
+// (before the page's own scripts run) and routes its calls to `table`.
+// A call is rejected when the main frame is not on the private origin.
+// `table` and `view` must outlive the manager's use of the bridge.
+void InstallBridge(WebKitUserContentManager* manager, WebKitWebView* view,
+                   CommandTable* table);
+
+}  // namespace quotes::shell
+
+#endif  // QUOTES_SHELL_BRIDGE_H_

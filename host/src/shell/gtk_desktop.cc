@@ -1,0 +1,38 @@
+#include "gtk_desktop.h"
+
+#include "system_links.h"
+
+namespace quotes::shell {
+
+std::optional<std::string> GtkDesktop::ChooseSavePath(const std::string& proposed_name,
+                                                      const FileFilter& filter) {
+  // A null title gives the toolkit's own default for saving.
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      nullptr, window_, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  gtk_file_chooser_set_current_name(chooser, proposed_name.c_str());
+  GtkFileFilter* file_filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(file_filter, filter.name.c_str());
+  for (const std::string& ext : filter.extensions) {
+    gtk_file_filter_add_pattern(file_filter, ("*." + ext).c_str());
+  }
+  gtk_file_chooser_add_filter(chooser, file_filter);  // takes the floating reference
+
+  std::optional<std::string> path;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (char* chosen = gtk_file_chooser_get_filename(chooser)) {
+      path = chosen;
+      g_free(chosen);
+    }
+  }
+  g_object_unref(dialog);
+  return path;
+}
+
+std::optional<std::string> GtkDesktop::OpenUrl(const std::string& url) {
+  return OpenWithSystem(url);
+}
+
+}  // namespace quotes::shell

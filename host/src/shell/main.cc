@@ -1,0 +1,49 @@
+// Marrowfield Quotes: start-up and the main loop.
+//
+// Order: the display, then the program's data (folder and database), then the
+// window. Any failure before the window is shown prints one fatal line with
+// the underlying error to stderr and exits with status 101, leaving no
+// window. Closing the window exits with status 0.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "app_config.h"
+#include "database.h"
+#include "db_state.h"
+#include "main_window.h"
+#include "startup.h"
+#include "window_config.h"
+
+namespace {
+
+constexpr int kStartFailed = 101;
+
+int Fatal(const char* what) {
+  std::fprintf(stderr, "Marrowfield Quotes could not start: %s\n", what);
+  return kStartFailed;
+}
+
+}  // namespace
+
+int main() {
+  // Before any web context exists: WebKit and the desktop name things after it.
+  g_set_prgname(quotes::shell::window::kProgramName);
+  g_set_application_name(std::string(quotes::config::kProductName).c_str());
+  if (!gtk_init_check(nullptr, nullptr)) return Fatal("cannot open the display");
+
+  std::unique_ptr<quotes::DbState> state;
+  try {
+    state = quotes::shell::OpenProgramData();
+  } catch (const std::exception& e) {
+    return Fatal(e.what());
+  }
+
+  quotes::shell::MainWindow window(state.get());
+  window.Show();
+  gtk_main();
+  return 0;
+}

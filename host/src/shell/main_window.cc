@@ -1,0 +1,82 @@
+#include "main_window.h"
+
+#include "automation.h"
+#include "bridge.h"
+#include "navigation_policy.h"
+#include "scheme_handler.h"
+#include "test_printing.h"
+#include "window_config.h"
+#include "window_icons.h"
+
+namespace quotes::shell {
+namespace {
+
+GtkWindow* NewWindow() {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), window::kTitle);
+  gtk_window_set_role(GTK_WINDOW(window), window::kLabel);
+  gtk_window_set_default_size(GTK_WINDOW(window), window::kWidth, window::kHeight);
+  SetWindowIcons(GTK_WINDOW(window));
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  return GTK_WINDOW(window);
+}
+
+WebKitWebContext* NewContext() {
+  // Ephemeral: WebKit keeps no cookies, caches or storage on disk, so
+  // nothing of its own lands next to the database.
+  WebKitWebContext* context = webkit_web_context_new_ephemeral();
+  // One local page: no need for WebKit's memory-hungry browsing caches.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  RegisterPageScheme(context);
+  return context;
+}
+
+WebKitSettings* NewSettings() {
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_page_cache(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  return settings;
+}
+
+void OnViewClose(WebKitWebView* /*view*/, gpointer window) {
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(DbState* state)
+    : window_(NewWindow()), desktop_(window_), table_(state, &desktop_) {
+  WebKitWebContext* context = NewContext();
+  WebKitSettings* settings = NewSettings();
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  const bool automated = UnderAutomation();
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
+                                       "web-context", context,
+                                       "settings", settings,
+                                       "user-content-manager", content,
+                                       "is-controlled-by-automation", automated,
+                                       nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  // The context stays referenced by the view for the life of the process.
+  g_object_unref(context);
+
+  InstallBridge(content, view_, &table_);
+  InstallNavigationPolicy(view_);
+  InstallTestPrinting(view_);
+  if (automated) EnableAutomation(context, view_);
+  g_signal_connect(view_, "close", G_CALLBACK(OnViewClose), window_);
+
+  // The minimum applies to the inside of the window, i.e. the page.
+  gtk_widget_set_size_request(GTK_WIDGET(view_), window::kMinWidth, window::kMinHeight);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+}
+
+void MainWindow::Show() {
+  webkit_web_view_load_uri(view_, window::kStartUri);
+  gtk_widget_show_all(GTK_WIDGET(window_));
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+}  // namespace quotes::shell

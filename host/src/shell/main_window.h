@@ -1,0 +1,35 @@
+// The program's one window: a GTK window holding the web view on the private
+// origin, with the bridge, the link policy and the desktop services wired in.
+#ifndef QUOTES_SHELL_MAIN_WINDOW_H_
+#define QUOTES_SHELL_MAIN_WINDOW_H_
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "command_table.h"
+#include "gtk_desktop.h"
+
+namespace quotes::shell {
+
+class MainWindow {
+ public:
+  // Builds the window and its web view (not shown yet). Commands reach
+  // `state`, which must outlive the window. Destroying the window (closing
+  // it, or the page/WebDriver closing the view) quits the GTK main loop.
+  explicit MainWindow(DbState* state);
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Shows the window and starts loading the page.
+  void Show();
+
+ private:
+  GtkWindow* window_;
+  GtkDesktop desktop_;
+  CommandTable table_;
+  WebKitWebView* view_ = nullptr;
+};
+
+}  // namespace quotes::shell
+
+#endif  // QUOTES_SHELL_MAIN_WINDOW_H_

@@ -1,0 +1,40 @@
+#include "scheme_handler.h"
+
+#include <cassert>
+#include <string>
+
+#include "page_documents.h"
+#include "window_config.h"
+
+namespace quotes::shell {
+namespace {
+
+void HandleRequest(WebKitURISchemeRequest* request, gpointer /*user_data*/) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  const EmbeddedFile* file = ResolveDocument(path ? path : "");
+  assert(file != nullptr);  // the build always embeds index.html
+  std::optional<std::string> bytes = PlainBytes(*file);
+  if (!bytes) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_INVALID_DATA,
+                                "embedded document %s is damaged", file->name);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  const gsize size = bytes->size();
+  GBytes* data = g_bytes_new_take(g_memdup2(bytes->data(), size), size);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(size),
+                                   MediaTypeFor(file->name));
+  g_object_unref(stream);
+  g_bytes_unref(data);
+}
+
+}  // namespace
+
+void RegisterPageScheme(WebKitWebContext* context) {
+  webkit_web_context_register_uri_scheme(context, window::kScheme, HandleRequest, nullptr,
+                                         nullptr);
+}
+
+}  // namespace quotes::shell

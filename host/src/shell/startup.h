@@ -1,0 +1,21 @@
+// Opening the program's data before any window exists.
+#ifndef QUOTES_SHELL_STARTUP_H_
+#define QUOTES_SHELL_STARTUP_H_
+
+#include <memory>
+
+namespace quotes {
+class DbState;
+}
+
+namespace quotes::shell {
+
+// Finds the application-data folder, creates it with its parents, and opens
+// (creating and initialising when needed) the database in it. Throws a
+// std::exception describing the first step that failed; whatever the steps
+// before it created stays.
+std::unique_ptr<DbState> OpenProgramData();
+
+}  // namespace quotes::shell
+
+#endif  // QUOTES_SHELL_STARTUP_H_

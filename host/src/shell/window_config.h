@@ -1,0 +1,30 @@
+// The one window, fixed at build time. Anything not listed is GTK's default:
+// resizable, decorated, shown in the task bar, placed by the window manager
+// (not centred), focused when shown, not maximised, fullscreen or kept above.
+#ifndef QUOTES_SHELL_WINDOW_CONFIG_H_
+#define QUOTES_SHELL_WINDOW_CONFIG_H_
+
+namespace quotes::shell::window {
+
+inline constexpr const char* kLabel = "main";
+inline constexpr const char* kTitle = "Marrowfield Quotes";
+inline constexpr int kWidth = 1200;
+inline constexpr int kHeight = 800;
+inline constexpr int kMinWidth = 820;
+inline constexpr int kMinHeight = 520;
+
+// The private origin the page is served from. It lives only inside this
+// process: the scheme is registered on our own web context.
+inline constexpr const char* kScheme = "quotes";
+inline constexpr const char* kHost = "app";
+inline constexpr const char* kOrigin = "quotes://app";
+inline constexpr const char* kStartUri = "quotes://app/index.html";
+
+// Name WebKit and the desktop know the program by (WM_CLASS, WebKit's own
+// folders). Kept apart from the data-folder identifier so WebKit never
+// writes into the program's data folder.
+inline constexpr const char* kProgramName = "quotes";
+
+}  // namespace quotes::shell::window
+
+#endif  // QUOTES_SHELL_WINDOW_CONFIG_H_
