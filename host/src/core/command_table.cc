@@ -1,0 +1,107 @@
+#include "command_table.h"
+
+#include <array>
+#include <exception>
+
+#include "args.h"
+#include "commands.h"
+#include "db_state.h"
+#include "desktop.h"
+#include "errors.h"
+#include "text.h"
+
+namespace quotes {
+namespace {
+
+struct Context {
+  std::string_view name;
+  DbState* state;
+  Desktop* desktop;
+  const args::Json& args;
+};
+
+using Handler = std::string (*)(const Context&);
+
+struct Entry {
+  std::string_view name;
+  bool needs_state;
+  bool needs_desktop;
+  Handler handler;
+};
+
+namespace c = commands;
+
+// Every command, with its arguments taken in table order (Part 1.2).
+constexpr std::array<Entry, 18> kCommands = {{
+    {"list_quotes", true, false, [](const Context& x) { return c::ListQuotes(*x.state); }},
+    {"get_quote", true, false,
+     [](const Context& x) { return c::GetQuote(*x.state, args::Id(x.args, x.name)); }},
+    {"save_quote", true, false,
+     [](const Context& x) { return c::SaveQuote(*x.state, args::Quote(x.args, x.name)); }},
+    {"delete_quote", true, false,
+     [](const Context& x) { return c::DeleteQuote(*x.state, args::Id(x.args, x.name)); }},
+    {"duplicate_quote", true, false,
+     [](const Context& x) { return c::DuplicateQuote(*x.state, args::Id(x.args, x.name)); }},
+    {"get_business", true, false, [](const Context& x) { return c::GetBusiness(*x.state); }},
+    {"save_business", true, false,
+     [](const Context& x) { return c::SaveBusiness(*x.state, args::Business(x.args, x.name)); }},
+    {"save_logo", true, false,
+     [](const Context& x) { return c::SaveLogo(*x.state, args::Text(x.args, x.name, "logo")); }},
+    {"remove_logo", true, false, [](const Context& x) { return c::RemoveLogo(*x.state); }},
+    {"list_customers", true, false, [](const Context& x) { return c::ListCustomers(*x.state); }},
+    {"save_customer", true, false,
+     [](const Context& x) { return c::SaveCustomer(*x.state, args::Customer(x.args, x.name)); }},
+    {"delete_customer", true, false,
+     [](const Context& x) { return c::DeleteCustomer(*x.state, args::Id(x.args, x.name)); }},
+    {"list_catalog", true, false, [](const Context& x) { return c::ListCatalog(*x.state); }},
+    {"save_catalog_item", true, false,
+     [](const Context& x) { return c::SaveCatalogItem(*x.state, args::Catalog(x.args, x.name)); }},
+    {"delete_catalog_item", true, false,
+     [](const Context& x) { return c::DeleteCatalogItem(*x.state, args::Id(x.args, x.name)); }},
+    {"get_products", true, false, [](const Context& x) { return c::GetProducts(*x.state); }},
+    {"export_csv", true, true,
+     [](const Context& x) { return c::ExportCsv(*x.state, *x.desktop); }},
+    {"open_url", false, true,
+     [](const Context& x) { return c::OpenUrl(*x.desktop, args::Text(x.args, x.name, "url")); }},
+}};
+
+const Entry* Find(std::string_view name) {
+  for (const Entry& e : kCommands) {
+    if (e.name == name) return &e;
+  }
+  return nullptr;
+}
+
+Reply Fail(std::string text) {
+  // The error text is plain text for the page: keep it well-formed UTF-8.
+  if (!text::IsValidUtf8(text)) text = text::ToValidUtf8(text);
+  if (text.empty()) text = "unknown failure";
+  return Reply{false, std::move(text)};
+}
+
+}  // namespace
+
+CommandTable::CommandTable(DbState* state, Desktop* desktop) : state_(state), desktop_(desktop) {}
+
+Reply CommandTable::Invoke(std::string_view name, std::string_view args_json) {
+  try {
+    const Entry* entry = Find(name);
+    if (entry == nullptr) return Fail("command `" + std::string(name) + "` not found");
+    if (entry->needs_state && state_ == nullptr) {
+      return Fail("state `DbState` is not registered for command `" + std::string(name) + "`");
+    }
+    if (entry->needs_desktop && desktop_ == nullptr) {
+      return Fail("no desktop is available for command `" + std::string(name) + "`");
+    }
+    const args::Json args = args::ParseObject(entry->name, args_json);
+    return Reply{true, entry->handler(Context{entry->name, state_, desktop_, args})};
+  } catch (const CommandError& e) {
+    return Fail(e.what());
+  } catch (const std::exception& e) {
+    return Fail("command `" + std::string(name) + "` failed: " + e.what());
+  } catch (...) {
+    return Fail("command `" + std::string(name) + "` failed");
+  }
+}
+
+}  // namespace quotes

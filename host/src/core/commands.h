@@ -1,0 +1,60 @@
+// The bodies of the commands of Parts 3.1 to 3.4. Each returns its result as
+// JSON text, or throws CommandError (DbError included) with its error text.
+#ifndef QUOTES_CORE_COMMANDS_H_
+#define QUOTES_CORE_COMMANDS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "records.h"
+
+namespace quotes {
+
+class DbState;
+class Desktop;
+
+namespace commands {
+
+// Part 3.1
+std::string ListQuotes(DbState& state);
+std::string GetQuote(DbState& state, int64_t id);
+std::string SaveQuote(DbState& state, const QuoteInput& quote);
+std::string DeleteQuote(DbState& state, int64_t id);
+std::string DuplicateQuote(DbState& state, int64_t id);
+
+// The copy number of duplicate_quote from the business prefix and the newest
+// quote number (steps 4 to 6 of Part 3.1).
+std::string CopyNumber(std::string_view prefix, std::string_view last_number);
+
+// Part 3.2
+std::string GetBusiness(DbState& state);
+std::string SaveBusiness(DbState& state, const BusinessInput& business);
+std::string SaveLogo(DbState& state, std::string_view logo);
+std::string RemoveLogo(DbState& state);
+
+// Part 3.3
+std::string ListCustomers(DbState& state);
+std::string SaveCustomer(DbState& state, const CustomerInput& customer);
+std::string DeleteCustomer(DbState& state, int64_t id);
+std::string ListCatalog(DbState& state);
+std::string SaveCatalogItem(DbState& state, const CatalogInput& item);
+std::string DeleteCatalogItem(DbState& state, int64_t id);
+std::string GetProducts(DbState& state);
+
+// Part 3.4
+struct CsvExport {
+  std::string default_name;
+  std::string text;
+};
+// Steps 1 to 5 of export_csv: the proposed name and the whole file text,
+// built under one hold of the lock.
+CsvExport BuildCsvExport(DbState& state);
+std::string ExportCsv(DbState& state, Desktop& desktop);
+std::string OpenUrl(Desktop& desktop, const std::string& url);
+
+}  // namespace commands
+}  // namespace quotes
+
+#endif  // QUOTES_CORE_COMMANDS_H_

@@ -1,0 +1,70 @@
+// Part 3.4: export_csv and open_url.
+#include "commands.h"
+#include "csv.h"
+#include "db_state.h"
+#include "desktop.h"
+#include "json_out.h"
+#include "safe_file.h"
+#include "url_policy.h"
+
+namespace quotes::commands {
+namespace {
+
+constexpr const char* kExportSql =
+    "SELECT quote_number,quote_date,valid_until,status,customer_name,customer_email, "
+    "customer_phone,currency,subtotal,discount_value,tax,total,notes FROM quotes ORDER BY id DESC";
+
+std::string DefaultExportName(Connection& conn) {
+  try {
+    Statement st = conn.Prepare("SELECT 'quotes_' || date('now','localtime') || '.csv'");
+    if (st.Step()) {
+      if (auto name = st.TextIfReadable(0)) return std::string(*name);
+    }
+  } catch (const DbError&) {
+  }
+  return "quotes.csv";
+}
+
+}  // namespace
+
+CsvExport BuildCsvExport(DbState& state) {
+  return state.WithConnection([](Connection& conn) {
+    CsvExport result;
+    result.default_name = DefaultExportName(conn);
+    Statement st = conn.Prepare(kExportSql);
+    std::string& out = result.text;
+    out.reserve(1 << 16);
+    out.append(csv::kHeaderLine);
+    while (st.Step()) {
+      for (int col = 0; col < 13; ++col) {
+        if (col > 0) out.push_back(',');
+        if (col >= 8 && col <= 11) {
+          if (auto v = st.DoubleIfReadable(col)) csv::AppendNumber(out, *v);
+        } else if (auto v = st.TextIfReadable(col)) {
+          csv::AppendField(out, *v);
+        }
+      }
+      out.append("\r\n", 2);
+    }
+    return result;
+  });
+}
+
+std::string ExportCsv(DbState& state, Desktop& desktop) {
+  CsvExport file = BuildCsvExport(state);  // the lock is released on return
+  std::optional<std::string> path = desktop.ChooseSavePath(file.default_name, {"CSV", {"csv"}});
+  if (!path) return "null";
+  if (auto error = ReplaceFileContent(*path, file.text)) throw CommandError(*error);
+  return json_out::String(*path);
+}
+
+std::string OpenUrl(Desktop& desktop, const std::string& url) {
+  if (!IsAllowedUrl(url)) throw CommandError(kRefusedUrlText);
+  if (auto error = desktop.OpenUrl(url)) {
+    throw CommandError(error->empty() ? std::string("the system could not open the link")
+                                      : *error);
+  }
+  return "null";
+}
+
+}  // namespace quotes::commands

@@ -1,0 +1,20 @@
+// Replacing a file's whole content without ever leaving it half-written.
+#ifndef QUOTES_CORE_SAFE_FILE_H_
+#define QUOTES_CORE_SAFE_FILE_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quotes {
+
+// Writes `data` to a new temporary file in the folder of `path`, flushes it to
+// disk, and renames it over `path` (following a symbolic link at `path` to
+// the file it names). An existing file keeps its permission bits. On failure
+// the temporary file is removed, `path` is left as it was, and the system's
+// error text (strerror) is returned; nullopt on success.
+std::optional<std::string> ReplaceFileContent(const std::string& path, std::string_view data);
+
+}  // namespace quotes
+
+#endif  // QUOTES_CORE_SAFE_FILE_H_

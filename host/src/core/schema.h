@@ -1,0 +1,62 @@
+// The texts of Part 2.1: the schema batch and the seed row.
+#ifndef QUOTES_CORE_SCHEMA_H_
+#define QUOTES_CORE_SCHEMA_H_
+
+namespace quotes::schema {
+
+inline constexpr const char* kSchemaBatch = R"sql(
+CREATE TABLE IF NOT EXISTS quotes (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  quote_number TEXT,
+  customer_name TEXT,
+  customer_email TEXT,
+  customer_phone TEXT,
+  customer_address TEXT,
+  quote_date TEXT,
+  valid_until TEXT,
+  items TEXT,
+  subtotal REAL,
+  tax REAL,
+  total REAL,
+  notes TEXT,
+  currency TEXT DEFAULT 'USD',
+  discount_type TEXT DEFAULT 'percent',
+  discount_value REAL DEFAULT 0,
+  status TEXT DEFAULT 'draft',
+  created_at TEXT DEFAULT (datetime('now'))
+);
+CREATE TABLE IF NOT EXISTS business (
+  id INTEGER PRIMARY KEY,
+  name TEXT,
+  email TEXT,
+  phone TEXT,
+  address TEXT,
+  logo TEXT,
+  currency TEXT DEFAULT 'USD',
+  quote_prefix TEXT DEFAULT 'QT-'
+);
+CREATE TABLE IF NOT EXISTS customers (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT,
+  email TEXT,
+  phone TEXT,
+  address TEXT,
+  notes TEXT,
+  created_at TEXT DEFAULT (datetime('now')),
+  updated_at TEXT DEFAULT (datetime('now'))
+);
+CREATE TABLE IF NOT EXISTS catalog (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT,
+  price REAL DEFAULT 0,
+  created_at TEXT DEFAULT (datetime('now'))
+);
+)sql";
+
+inline constexpr const char* kSeedRow =
+    "INSERT OR IGNORE INTO business (id,name,email,phone,address,currency,quote_prefix) "
+    "VALUES (1,'My Business','','','','USD','QT-')";
+
+}  // namespace quotes::schema
+
+#endif  // QUOTES_CORE_SCHEMA_H_
