@@ -1,4 +1,4 @@
-// Taking a command's arguments out of its JSON argument object (Part 1.2).
+// Taking a command's arguments out of its JSON argument object.
 // Every failure throws CommandError with a text that names the argument key,
 // the command and the reason.
 #ifndef QUOTES_CORE_ARGS_H_

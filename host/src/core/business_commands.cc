@@ -1,4 +1,4 @@
-// Part 3.2: get_business, save_business, save_logo, remove_logo.
+// Business profile commands: get_business, save_business, save_logo, remove_logo.
 #include "commands.h"
 #include "db_state.h"
 #include "json_out.h"

@@ -1,4 +1,4 @@
-// Part 3.3: customers and the catalog.
+// Customer and catalog commands.
 #include "commands.h"
 #include "db_state.h"
 #include "json_out.h"

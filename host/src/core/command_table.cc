@@ -31,7 +31,7 @@ struct Entry {
 
 namespace c = commands;
 
-// Every command, with its arguments taken in table order (Part 1.2).
+// Every command, with its arguments taken in table order.
 constexpr std::array<Entry, 18> kCommands = {{
     {"list_quotes", true, false, [](const Context& x) { return c::ListQuotes(*x.state); }},
     {"get_quote", true, false,

@@ -17,7 +17,7 @@ class Desktop;
 
 namespace commands {
 
-// Part 3.1
+// Quotes
 std::string ListQuotes(DbState& state);
 std::string GetQuote(DbState& state, int64_t id);
 std::string SaveQuote(DbState& state, const QuoteInput& quote);
@@ -25,16 +25,16 @@ std::string DeleteQuote(DbState& state, int64_t id);
 std::string DuplicateQuote(DbState& state, int64_t id);
 
 // The copy number of duplicate_quote from the business prefix and the newest
-// quote number (steps 4 to 6 of Part 3.1).
+// quote number: its digits as one number, plus one, padded to four digits.
 std::string CopyNumber(std::string_view prefix, std::string_view last_number);
 
-// Part 3.2
+// Business profile
 std::string GetBusiness(DbState& state);
 std::string SaveBusiness(DbState& state, const BusinessInput& business);
 std::string SaveLogo(DbState& state, std::string_view logo);
 std::string RemoveLogo(DbState& state);
 
-// Part 3.3
+// Customers and catalog
 std::string ListCustomers(DbState& state);
 std::string SaveCustomer(DbState& state, const CustomerInput& customer);
 std::string DeleteCustomer(DbState& state, int64_t id);
@@ -43,7 +43,7 @@ std::string SaveCatalogItem(DbState& state, const CatalogInput& item);
 std::string DeleteCatalogItem(DbState& state, int64_t id);
 std::string GetProducts(DbState& state);
 
-// Part 3.4
+// Export and links
 struct CsvExport {
   std::string default_name;
   std::string text;

@@ -1,4 +1,4 @@
-// The CSV export format of Part 3.4.
+// The CSV export format: RFC 4180 quoting, CR LF line ends.
 #ifndef QUOTES_CORE_CSV_H_
 #define QUOTES_CORE_CSV_H_
 

@@ -1,4 +1,4 @@
-// Part 3.4: export_csv and open_url.
+// export_csv and open_url.
 #include "commands.h"
 #include "csv.h"
 #include "db_state.h"

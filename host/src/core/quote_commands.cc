@@ -1,4 +1,4 @@
-// Part 3.1: list_quotes, get_quote, save_quote, delete_quote, duplicate_quote.
+// Quote commands: list_quotes, get_quote, save_quote, delete_quote, duplicate_quote.
 #include <limits>
 
 #include "commands.h"
@@ -39,7 +39,7 @@ std::string OrDefault(const std::optional<std::string_view>& v, std::string_view
   return std::string(v ? *v : fallback);
 }
 
-// Reads one quote by id into a record (Part 3.1, "Reading one quote").
+// Reads one quote by id into a record, NULLs replaced by their read defaults.
 QuoteInput ReadQuote(Connection& conn, int64_t id) {
   std::string sql = "SELECT ";
   sql += kQuoteColumns;

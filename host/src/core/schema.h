@@ -1,4 +1,4 @@
-// The texts of Part 2.1: the schema batch and the seed row.
+// The schema batch and the seed row, both safe to run at every start.
 #ifndef QUOTES_CORE_SCHEMA_H_
 #define QUOTES_CORE_SCHEMA_H_
 

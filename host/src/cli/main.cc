@@ -1,0 +1,169 @@
+// quotes-cli: runs one command of the command table against a database file.
+//
+//   quotes-cli [--db PATH] [--save-as PATH] COMMAND [ARGS_JSON]
+//
+// Exit status: 0 with the result JSON on standard output, 1 with the error
+// text on standard error when the command (or opening the database) fails,
+// 2 with the usage text on standard error for a malformed command line.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app_config.h"
+#include "cli_desktop.h"
+#include "command_table.h"
+#include "database.h"
+#include "db_state.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: quotes-cli [--db PATH] [--save-as PATH] COMMAND [ARGS_JSON]\n"
+    "\n"
+    "Runs one command of Marrowfield Quotes and prints its result as JSON.\n"
+    "\n"
+    "  --db PATH       the database file (default: quotes.db in the program's\n"
+    "                  data folder, $XDG_DATA_HOME or ~/.local/share, under\n"
+    "                  com.marrowfield.quotes; created when missing)\n"
+    "  --save-as PATH  the file export_csv writes (without it the save is\n"
+    "                  cancelled and the result is null)\n"
+    "  ARGS_JSON       the arguments as a JSON object (default {}); - reads\n"
+    "                  them from standard input\n"
+    "  -h, --help      print this text\n"
+    "  --version       print the version\n"
+    "\n"
+    "Commands: list_quotes, get_quote, save_quote, delete_quote,\n"
+    "duplicate_quote, get_business, save_business, save_logo, remove_logo,\n"
+    "list_customers, save_customer, delete_customer, list_catalog,\n"
+    "save_catalog_item, delete_catalog_item, get_products, export_csv, open_url.\n"
+    "\n"
+    "Exit status: 0 success, 1 the command failed, 2 usage error.\n";
+
+int UsageError(const std::string& problem) {
+  std::fprintf(stderr, "quotes-cli: %s\n\n%s", problem.c_str(), kUsage);
+  return 2;
+}
+
+int Failure(const std::string& text) {
+  std::string line = text;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  return 1;
+}
+
+struct Options {
+  std::optional<std::string> db;
+  std::optional<std::string> save_as;
+  std::string command;
+  std::optional<std::string> args;
+};
+
+// Reads an option's value from "--opt=VALUE" or the next argument.
+bool TakeValue(int argc, char** argv, int* i, std::string_view opt, std::string_view arg,
+               std::optional<std::string>* out, std::string* problem) {
+  if (arg.size() > opt.size() && arg[opt.size()] == '=') {
+    *out = std::string(arg.substr(opt.size() + 1));
+    return true;
+  }
+  if (*i + 1 >= argc) {
+    *problem = std::string(opt) + " needs a value";
+    return false;
+  }
+  *out = argv[++*i];
+  return true;
+}
+
+bool StartsWithOption(std::string_view arg, std::string_view opt) {
+  return arg == opt || (arg.size() > opt.size() && arg.substr(0, opt.size()) == opt &&
+                        arg[opt.size()] == '=');
+}
+
+int Run(int argc, char** argv) {
+  Options opt;
+  bool options_done = false;
+  int positional = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    std::string problem;
+    if (!options_done && arg.size() > 1 && arg[0] == '-') {
+      if (arg == "--") {
+        options_done = true;
+      } else if (arg == "-h" || arg == "--help") {
+        std::fwrite(kUsage, 1, std::strlen(kUsage), stdout);
+        return 0;
+      } else if (arg == "--version") {
+        std::printf("quotes-cli %.*s\n", static_cast<int>(quotes::config::kVersion.size()),
+                    quotes::config::kVersion.data());
+        return 0;
+      } else if (StartsWithOption(arg, "--db")) {
+        if (!TakeValue(argc, argv, &i, "--db", arg, &opt.db, &problem)) return UsageError(problem);
+      } else if (StartsWithOption(arg, "--save-as")) {
+        if (!TakeValue(argc, argv, &i, "--save-as", arg, &opt.save_as, &problem)) {
+          return UsageError(problem);
+        }
+      } else {
+        return UsageError("unknown option " + std::string(arg));
+      }
+      continue;
+    }
+    if (positional == 0) {
+      opt.command = arg;
+    } else if (positional == 1) {
+      opt.args = std::string(arg);
+    } else {
+      return UsageError("too many arguments");
+    }
+    ++positional;
+  }
+  if (positional == 0) return UsageError("no command given");
+  if (opt.db && opt.db->empty()) return UsageError("--db needs a non-empty path");
+
+  std::string args_json = opt.args.value_or("{}");
+  if (args_json == "-") {
+    args_json.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (std::cin.bad()) return Failure(std::string("cannot read standard input: ") +
+                                       std::strerror(errno));
+  }
+
+  std::filesystem::path db_path;
+  if (opt.db) {
+    db_path = *opt.db;
+  } else {
+    std::optional<std::filesystem::path> dir = quotes::AppDataDir();
+    if (!dir) return Failure("no application-data folder: neither XDG_DATA_HOME nor HOME is set");
+    std::error_code ec;
+    std::filesystem::create_directories(*dir, ec);
+    if (ec) return Failure("cannot create " + dir->string() + ": " + ec.message());
+    db_path = *dir / std::string(quotes::config::kDatabaseFileName);
+  }
+
+  std::unique_ptr<quotes::DbState> state;
+  try {
+    state = quotes::OpenDatabase(db_path);
+  } catch (const std::exception& e) {
+    return Failure("cannot open database " + db_path.string() + ": " + e.what());
+  }
+
+  quotes::cli::CliDesktop desktop(opt.save_as);
+  quotes::CommandTable table(state.get(), &desktop);
+  quotes::Reply reply = table.Invoke(opt.command, args_json);
+  if (!reply.ok) return Failure(reply.text);
+
+  reply.text += '\n';
+  if (std::fwrite(reply.text.data(), 1, reply.text.size(), stdout) != reply.text.size() ||
+      std::fflush(stdout) != 0) {
+    return Failure(std::string("cannot write the result: ") + std::strerror(errno));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return Run(argc, argv); }
