@@ -1,0 +1,238 @@
+// Quote commands: list, get, save (with the customer auto-save), delete and
+// duplicate (with its copy numbering).
+#include <set>
+
+#include "commands.h"
+#include "errors.h"
+#include "test_util.h"
+
+namespace quotes::testing {
+namespace {
+
+using QuoteTest = DbTest;
+
+Json FullQuote() {
+  return {{"quote_number", "QT-0007"}, {"customer_name", "Harbor Bakery"},
+          {"customer_email", "orders@harbor.example"}, {"customer_phone", "+1 (214) 555-1234"},
+          {"customer_address", "1 Quay St\nPortside"}, {"quote_date", "2025-03-05"},
+          {"valid_until", "2025-04-04"},
+          {"items", R"([{"description":"Shelf","qty":2,"price":75}])"}, {"subtotal", 150},
+          {"tax", 7.5}, {"total", 161.25}, {"notes", "Thanks"}, {"currency", "EUR"},
+          {"discount_type", "flat"}, {"discount_value", 0.5}, {"status", "accepted"}};
+}
+
+TEST_F(QuoteTest, SaveThenGetRoundTripsEveryField) {
+  const int64_t id = Ok("save_quote", {{"quote", FullQuote()}}).get<int64_t>();
+  Json expected = FullQuote();
+  Json got = Ok("get_quote", {{"id", id}});
+  EXPECT_EQ(got["id"], id);
+  got.erase("id");
+  EXPECT_EQ(got, expected);
+}
+
+TEST_F(QuoteTest, ListIsNewestFirstWithListRecordKeys) {
+  EXPECT_EQ(Ok("list_quotes"), Json::array());
+  Ok("save_quote", {{"quote", {{"quote_number", "A"}, {"quote_date", "2030-01-01"}}}});
+  Ok("save_quote", {{"quote", {{"quote_number", "B"}, {"quote_date", "2020-01-01"}}}});
+  const Json list = Ok("list_quotes");
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]["quote_number"], "B");
+  EXPECT_EQ(list[1]["quote_number"], "A");
+  std::vector<std::string> keys;
+  for (auto& [k, v] : list[0].items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "quote_number", "customer_name", "quote_date",
+                                            "valid_until", "total", "status", "currency"}));
+}
+
+TEST_F(QuoteTest, NullColumnsReadAsTheirDefaults) {
+  Sql("INSERT INTO quotes (id) VALUES (1)");
+  Sql("UPDATE quotes SET currency=NULL, discount_type=NULL, discount_value=NULL, status=NULL");
+  const Json list = Ok("list_quotes");
+  EXPECT_EQ(list, Json::parse(R"([{"id":1,"quote_number":"","customer_name":"","quote_date":"",
+      "valid_until":"","total":0,"status":"draft","currency":"USD"}])"));
+  const Json q = Ok("get_quote", {{"id", 1}});
+  EXPECT_EQ(q["discount_type"], "percent");
+  EXPECT_EQ(q["items"], "");
+  EXPECT_EQ(q["subtotal"], 0);
+  EXPECT_EQ(q["status"], "draft");
+  EXPECT_EQ(q["currency"], "USD");
+}
+
+TEST_F(QuoteTest, AbsentStatusIsStoredEmptyNotDraft) {
+  Ok("save_quote", {{"quote", Json::object()}});
+  EXPECT_EQ(Ok("list_quotes")[0]["status"], "");
+}
+
+TEST_F(QuoteTest, GetOfMissingIdFails) {
+  EXPECT_EQ(Err("get_quote", {{"id", 42}}), kNoRowsText);
+  const int64_t id = Ok("save_quote", {{"quote", Json::object()}}).get<int64_t>();
+  Ok("delete_quote", {{"id", id}});
+  EXPECT_EQ(Err("get_quote", {{"id", id}}), kNoRowsText);
+  EXPECT_TRUE(Ok("delete_quote", {{"id", 987654}}).is_null());
+}
+
+TEST_F(QuoteTest, InsertOrUpdateByIdSign) {
+  const int64_t a = Ok("save_quote", {{"quote", {{"id", 0}}}}).get<int64_t>();
+  const int64_t b = Ok("save_quote", {{"quote", Json::object()}}).get<int64_t>();
+  const int64_t c = Ok("save_quote", {{"quote", {{"id", -5}}}}).get<int64_t>();
+  EXPECT_EQ(std::set<int64_t>({a, b, c}).size(), 3u);
+  EXPECT_EQ(One("SELECT count(*) FROM quotes"), "3");
+
+  Json update = FullQuote();
+  update["id"] = b;
+  EXPECT_EQ(Ok("save_quote", {{"quote", update}}), b);
+  EXPECT_EQ(Ok("get_quote", {{"id", b}})["quote_number"], "QT-0007");
+  EXPECT_EQ(One("SELECT count(*) FROM quotes"), "3");
+
+  // A positive id without a row: nothing changes, the id comes back, and the
+  // customer is filed all the same.
+  update["id"] = 777;
+  update["customer_name"] = "Ghost Co";
+  EXPECT_EQ(Ok("save_quote", {{"quote", update}}), 777);
+  EXPECT_EQ(One("SELECT count(*) FROM quotes"), "3");
+  EXPECT_EQ(One("SELECT count(*) FROM customers WHERE name='Ghost Co'"), "1");
+}
+
+TEST_F(QuoteTest, BlankCurrencyStoresUsd) {
+  struct Case {
+    Json currency;  // null: key absent
+    const char* stored;
+  } cases[] = {
+      {nullptr, "USD"},
+      {"", "USD"},
+      {"   ", "USD"},
+      {"\t\u00A0\u3000\u2028", "USD"},
+      {" EUR ", " EUR "},
+      {"\u200B", "\u200B"},  // zero-width space is not White_Space
+  };
+  for (const Case& c : cases) {
+    Json q = Json::object();
+    if (!c.currency.is_null()) q["currency"] = c.currency;
+    const int64_t id = Ok("save_quote", {{"quote", q}}).get<int64_t>();
+    EXPECT_EQ(One("SELECT currency FROM quotes WHERE id=" + std::to_string(id)), c.stored);
+  }
+}
+
+TEST_F(QuoteTest, CustomerAutoSave) {
+  struct Step {
+    const char* name;
+    const char* email;
+    int customers_after;
+  } steps[] = {
+      {"  Acme Ltd  ", "first@acme.example", 1},  // filed trimmed
+      {"acme ltd", "second@acme.example", 1},     // ASCII case folded: none
+      {"ACME LTD", "", 1},
+      {" \t\u00A0", "", 1},                       // blank: none
+      {"", "", 1},
+      {"école", "", 2},
+      {"ÉCOLE", "", 3},                           // non-ASCII letters are not folded
+  };
+  for (const Step& s : steps) {
+    Ok("save_quote", {{"quote", {{"customer_name", s.name}, {"customer_email", s.email},
+                                 {"customer_phone", " 555 "}}}});
+    EXPECT_EQ(One("SELECT count(*) FROM customers"), std::to_string(s.customers_after)) << s.name;
+  }
+  auto acme = Rows("SELECT name,email,phone,address,notes FROM customers WHERE name LIKE 'acme%'");
+  ASSERT_EQ(acme.size(), 1u);
+  EXPECT_EQ(acme[0], (std::vector<std::string>{"Acme Ltd", "first@acme.example", " 555 ", "",
+                                               "NULL"}));
+  // The quote keeps the name as sent.
+  EXPECT_EQ(One("SELECT customer_name FROM quotes WHERE id=1"), "  Acme Ltd  ");
+}
+
+TEST_F(QuoteTest, CustomerAutoSaveFailureDoesNotFailTheSave) {
+  Sql("DROP TABLE customers");
+  EXPECT_TRUE(Call("save_quote", {{"quote", {{"customer_name", "Acme"}}}}).ok);
+  EXPECT_EQ(One("SELECT count(*) FROM quotes"), "1");
+}
+
+TEST_F(QuoteTest, FailedStatementReportsSqliteText) {
+  Sql("DROP TABLE quotes");
+  EXPECT_EQ(Err("save_quote", {{"quote", Json::object()}}), "no such table: quotes");
+  EXPECT_EQ(Err("list_quotes"), "no such table: quotes");
+}
+
+TEST(CopyNumberTest, Examples) {
+  struct Case {
+    const char* prefix;
+    const char* last;
+    const char* copy;
+  } cases[] = {
+      {"QT-", "QT-0041", "QT-0042"},
+      {"QT-", "QT-9999", "QT-10000"},
+      {"QT-", "", "QT-0001"},
+      {"QT-", "A-B", "QT-0001"},
+      {"QT-", "Q2-17", "QT-0218"},
+      {"QT-", "A7-B3", "QT-0074"},
+      {"", "0041", "0042"},
+      {"INV/", "x\u0663y5", "INV/0006"},  // Arabic-Indic digit does not count
+      {"QT-", "QT-9223372036854775806", "QT-9223372036854775807"},
+      {"QT-", "QT-9223372036854775807", "QT-9223372036854775808"},
+      {"QT-", "QT-9223372036854775808", "QT-0001"},
+      {"QT-", "99999999999999999999999", "QT-0001"},
+      {"QT-", "000000000000000000000000041", "QT-0042"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(commands::CopyNumber(c.prefix, c.last), c.copy) << c.prefix << " " << c.last;
+  }
+}
+
+TEST_F(QuoteTest, DuplicateCopiesWithNewNumberTodayAndDraft) {
+  Json src = FullQuote();
+  src["quote_number"] = "QT-0041";
+  const int64_t id = Ok("save_quote", {{"quote", src}}).get<int64_t>();
+  const int64_t copy_id = Ok("duplicate_quote", {{"id", id}}).get<int64_t>();
+  EXPECT_GT(copy_id, id);
+  const Json copy = Ok("get_quote", {{"id", copy_id}});
+  const std::string today = One("SELECT date('now','localtime')");
+  Json expected = src;
+  expected["quote_number"] = "QT-0042";
+  expected["quote_date"] = today;
+  expected["valid_until"] = "";
+  expected["status"] = "draft";
+  Json copy_fields = copy;
+  copy_fields.erase("id");
+  EXPECT_EQ(copy_fields, expected);
+  // Second copy (of the original) follows the first copy's number.
+  const int64_t third = Ok("duplicate_quote", {{"id", id}}).get<int64_t>();
+  EXPECT_EQ(Ok("get_quote", {{"id", third}})["quote_number"], "QT-0043");
+  // No customer auto-save from a duplicate.
+  EXPECT_EQ(One("SELECT count(*) FROM customers"), "1");
+}
+
+TEST_F(QuoteTest, DuplicateUsesNewestNumberAndBusinessPrefix) {
+  Ok("save_quote", {{"quote", {{"quote_number", "QT-0100"}}}});
+  Ok("save_quote", {{"quote", {{"quote_number", "QT-0005"}}}});
+  Ok("save_business", {{"business", {{"quote_prefix", "INV-"}}}});
+  EXPECT_EQ(Ok("get_quote", {{"id", Ok("duplicate_quote", {{"id", 1}})}})["quote_number"],
+            "INV-0006");
+  // NULL prefix, then no business row: "QT-".
+  Sql("UPDATE business SET quote_prefix=NULL");
+  EXPECT_EQ(Ok("get_quote", {{"id", Ok("duplicate_quote", {{"id", 1}})}})["quote_number"],
+            "QT-0007");
+  Sql("DELETE FROM business");
+  EXPECT_EQ(Ok("get_quote", {{"id", Ok("duplicate_quote", {{"id", 1}})}})["quote_number"],
+            "QT-0008");
+  // Empty stored prefix is used as it is.
+  Sql("INSERT INTO business (id, quote_prefix) VALUES (1, '')");
+  EXPECT_EQ(Ok("get_quote", {{"id", Ok("duplicate_quote", {{"id", 1}})}})["quote_number"],
+            "0009");
+}
+
+TEST_F(QuoteTest, DuplicateOfNullsCopiesReadDefaults) {
+  Sql("INSERT INTO quotes (id, currency, discount_type, status) VALUES (5, NULL, NULL, 'sent')");
+  const Json copy = Ok("get_quote", {{"id", Ok("duplicate_quote", {{"id", 5}})}});
+  EXPECT_EQ(copy["currency"], "USD");
+  EXPECT_EQ(copy["discount_type"], "percent");
+  EXPECT_EQ(copy["quote_number"], "QT-0001");
+  EXPECT_EQ(One("SELECT typeof(items) || typeof(subtotal) FROM quotes WHERE id=6"), "textreal");
+}
+
+TEST_F(QuoteTest, DuplicateOfMissingIdAddsNothing) {
+  Ok("save_quote", {{"quote", Json::object()}});
+  EXPECT_EQ(Err("duplicate_quote", {{"id", 99}}), kNoRowsText);
+  EXPECT_EQ(One("SELECT count(*) FROM quotes"), "1");
+}
+
+}  // namespace
+}  // namespace quotes::testing

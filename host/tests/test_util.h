@@ -1,0 +1,161 @@
+// Shared fixture: a fresh database file in its own temporary folder, the real
+// command table over it, and a fake desktop standing in for the user of the
+// save dialog and the system's link handler.
+#ifndef QUOTES_TESTS_TEST_UTIL_H_
+#define QUOTES_TESTS_TEST_UTIL_H_
+
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "command_table.h"
+#include "database.h"
+#include "db_state.h"
+#include "desktop.h"
+
+namespace quotes::testing {
+
+using Json = nlohmann::ordered_json;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "quotes-test-XXXXXX").string();
+    if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = templ;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class FakeDesktop : public Desktop {
+ public:
+  std::optional<std::string> ChooseSavePath(const std::string& proposed_name,
+                                            const FileFilter& filter) override {
+    proposed_names.push_back(proposed_name);
+    last_filter = filter;
+    return next_path;
+  }
+  std::optional<std::string> OpenUrl(const std::string& url) override {
+    opened.push_back(url);
+    return open_error;
+  }
+
+  std::optional<std::string> next_path;  // what the "user" picks; nullopt cancels
+  std::optional<std::string> open_error;
+  std::vector<std::string> proposed_names;
+  FileFilter last_filter;
+  std::vector<std::string> opened;
+};
+
+inline std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline void WriteFile(const std::filesystem::path& p, const std::string& data) {
+  std::ofstream out(p, std::ios::binary);
+  out << data;
+}
+
+class DbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_path_ = dir_.path() / "quotes.db";
+    state_ = OpenDatabase(db_path_);
+    table_ = std::make_unique<CommandTable>(state_.get(), &desktop_);
+  }
+  void TearDown() override {
+    table_.reset();
+    state_.reset();
+  }
+
+  Reply Call(std::string_view name, const Json& args = Json::object()) {
+    return table_->Invoke(name, args.dump());
+  }
+  // Runs a command that must succeed and returns its parsed result.
+  Json Ok(std::string_view name, const Json& args = Json::object()) {
+    Reply r = Call(name, args);
+    EXPECT_TRUE(r.ok) << name << " failed: " << r.text;
+    if (!r.ok) return Json();
+    return Json::parse(r.text);
+  }
+  // Runs a command that must fail and returns its error text.
+  std::string Err(std::string_view name, const Json& args = Json::object()) {
+    Reply r = Call(name, args);
+    EXPECT_FALSE(r.ok) << name << " succeeded: " << r.text;
+    return r.text;
+  }
+
+  // Direct SQL on a second connection, as another program would.
+  void Sql(const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(db_path_.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    std::string message = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message << " in " << sql;
+  }
+  // The rows of a query as text values ("NULL" for NULL), one row per element.
+  std::vector<std::vector<std::string>> Rows(const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::vector<std::vector<std::string>> rows;
+    if (sqlite3_open(db_path_.c_str(), &db) != SQLITE_OK) return rows;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        std::vector<std::string> row;
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+          const unsigned char* t = sqlite3_column_text(st, i);
+          row.push_back(sqlite3_column_type(st, i) == SQLITE_NULL
+                            ? "NULL"
+                            : std::string(reinterpret_cast<const char*>(t),
+                                          sqlite3_column_bytes(st, i)));
+        }
+        rows.push_back(row);
+      }
+    } else {
+      ADD_FAILURE() << sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+  }
+  std::string One(const std::string& sql) {
+    auto rows = Rows(sql);
+    if (rows.empty() || rows[0].empty()) return "<no row>";
+    return rows[0][0];
+  }
+
+  TempDir dir_;
+  std::filesystem::path db_path_;
+  std::unique_ptr<DbState> state_;
+  FakeDesktop desktop_;
+  std::unique_ptr<CommandTable> table_;
+};
+
+}  // namespace quotes::testing
+
+#endif  // QUOTES_TESTS_TEST_UTIL_H_
