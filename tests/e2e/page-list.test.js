@@ -1,0 +1,252 @@
+// The main page: start-up, the quote list with its counts, tabs and search,
+// the toast, the promotional link and the CSV export.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { By } = require('selenium-webdriver');
+const h = require('./lib/harness');
+const p = require('./page-helpers');
+
+test('an empty start shows the frame, zero counts and the placeholder', async () => {
+  const app = await p.startWith();
+  try {
+    const d = app.driver;
+    assert.equal(await d.getTitle(), 'Marrowfield Quotes');
+    const topButtons = await d.executeScript(
+      'return Array.from(document.querySelectorAll(".top-actions button")).map((b) => b.textContent)',
+    );
+    assert.deepEqual(topButtons, ['Reports', 'Catalog', 'Export CSV', 'Business', '+ New']);
+    assert.equal(await d.findElement(By.css('.brand-name')).getText(), 'Marrowfield Quotes');
+    assert.equal(await d.findElement(By.id('searchInput')).getAttribute('placeholder'), 'Search quotes…');
+    assert.deepEqual(await p.counts(d), { cAll: '0', cDraft: '0', cSent: '0', cAccepted: '0', cDeclined: '0' });
+    assert.equal(await p.text(d, 'quoteList'), 'No quotes match this filter.');
+    assert.equal(await d.findElement(By.css('#mainArea .ph-text')).getText(), 'Select a quote or create a new one');
+    assert.equal(await d.findElement(By.css('.promo')).getText(), '\u2726 Get the full Marrowfield toolkit \u2192');
+    const tabs = await d.executeScript(
+      'return Array.from(document.querySelectorAll(".tabs .tab")).map((b) => [b.firstChild.textContent.trim(), b.classList.contains("active")])',
+    );
+    assert.deepEqual(tabs, [['All', true], ['Draft', false], ['Sent', false], ['Accepted', false], ['Declined', false]]);
+  } finally {
+    await app.stop();
+  }
+});
+
+// Saved oldest first; the list shows them newest first.
+const FIXTURE = [
+  { quote_number: 'QT-0001', customer_name: 'Harbor Bakery', status: 'draft', total: 150, quote_date: '2026-03-01' },
+  { quote_number: 'QT-0002', customer_name: 'Acme Builders', status: 'sent', total: 1240.5, quote_date: '2026-03-02' },
+  { quote_number: 'QT-0003', customer_name: 'Lakeside Dental', status: 'accepted', total: 980, quote_date: '2026-03-03' },
+  { quote_number: 'QT-0004', customer_name: 'Bright & Co <b>x</b>', status: 'declined', total: 45.99, quote_date: '2026-03-04' },
+  { quote_number: 'QT-0005', customer_name: 'Orchard Cafe', status: 'expired', total: 300, quote_date: '2026-03-05' },
+  { quote_number: '', customer_name: '', status: '', total: 0.125, quote_date: '' },
+  { quote_number: 'QT-0007', customer_name: 'Zurich Clocks', status: 'accepted', total: 12, currency: 'CHF', quote_date: '2026-03-07' },
+  { quote_number: 'QT-0008', customer_name: 'Harbor Bakery Annex', status: 'sent', total: 20, quote_date: '2026-03-08' },
+];
+const ALL_COUNTS = { cAll: '8', cDraft: '1', cSent: '2', cAccepted: '2', cDeclined: '1' };
+
+async function startFixture() {
+  const app = await p.startWith({
+    business: { name: 'Northgate Joinery', currency: 'EUR', quote_prefix: 'QT-' },
+    quotes: FIXTURE,
+  });
+  // A quote stored without a currency of its own shows the business currency.
+  h.sqlite(app.dbPath, "UPDATE quotes SET currency='' WHERE quote_number='QT-0008'");
+  await p.reload(app.driver);
+  return app;
+}
+
+const numbers = async (d) => (await p.listItems(d)).map((i) => i.number);
+
+test('the list draws every stored quote with its texts, badge and money', async () => {
+  const app = await startFixture();
+  try {
+    const d = app.driver;
+    const items = await p.listItems(d);
+    assert.deepEqual(
+      items.map((i) => [i.number, i.customer, i.badge, i.badgeClass, i.date, i.total]),
+      [
+        ['QT-0008', 'Harbor Bakery Annex', 'sent', 'badge b-sent', '2026-03-08', '€20.00'],
+        ['QT-0007', 'Zurich Clocks', 'accepted', 'badge b-accepted', '2026-03-07', 'CHF12.00'],
+        ['Draft', 'No customer', 'draft', 'badge b-draft', '', '$0.13'],
+        ['QT-0005', 'Orchard Cafe', 'expired', 'badge b-expired', '2026-03-05', '$300.00'],
+        ['QT-0004', 'Bright & Co <b>x</b>', 'declined', 'badge b-declined', '2026-03-04', '$45.99'],
+        ['QT-0003', 'Lakeside Dental', 'accepted', 'badge b-accepted', '2026-03-03', '$980.00'],
+        ['QT-0002', 'Acme Builders', 'sent', 'badge b-sent', '2026-03-02', '$1240.50'],
+        ['QT-0001', 'Harbor Bakery', 'draft', 'badge b-draft', '2026-03-01', '$150.00'],
+      ],
+    );
+    // The customer text with markup is shown as text, not as markup.
+    assert.equal(await d.executeScript('return document.querySelectorAll("#quoteList b").length'), 0);
+    // Badges read in upper case.
+    assert.equal(await d.findElement(By.css('#quoteList .badge')).getText(), 'SENT');
+    assert.deepEqual(await p.counts(d), ALL_COUNTS);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('tabs and search narrow the list while the counts stay the same', async () => {
+  const app = await startFixture();
+  try {
+    const d = app.driver;
+    const tabCases = [
+      ['Draft', ['QT-0001']],
+      ['Sent', ['QT-0008', 'QT-0002']],
+      ['Accepted', ['QT-0007', 'QT-0003']],
+      ['Declined', ['QT-0004']],
+      ['All', ['QT-0008', 'QT-0007', 'Draft', 'QT-0005', 'QT-0004', 'QT-0003', 'QT-0002', 'QT-0001']],
+    ];
+    for (const [tab, expected] of tabCases) {
+      await d.findElement(By.xpath(`//div[@class='tabs']/button[starts-with(normalize-space(), '${tab} ')]`)).click();
+      assert.deepEqual(await numbers(d), expected, `tab ${tab}`);
+      const active = await d.executeScript(
+        'return Array.from(document.querySelectorAll(".tabs .tab.active")).map((b) => b.getAttribute("data-filter"))',
+      );
+      assert.deepEqual(active, [tab.toLowerCase()]);
+      assert.deepEqual(await p.counts(d), ALL_COUNTS, `counts under ${tab}`);
+    }
+
+    const searchCases = [
+      ['qt-00', ['QT-0008', 'QT-0007', 'QT-0005', 'QT-0004', 'QT-0003', 'QT-0002', 'QT-0001']],
+      ['harbor', ['QT-0008', 'QT-0001']],
+      ['HARBOR', ['QT-0008', 'QT-0001']],
+      ['bakery ', ['QT-0008']], // the trailing space is part of the query
+      ['0004', ['QT-0004']],
+      ['<b>', ['QT-0004']],
+    ];
+    for (const [query, expected] of searchCases) {
+      await p.type(d, 'searchInput', query);
+      assert.deepEqual(await numbers(d), expected, `search "${query}"`);
+      assert.deepEqual(await p.counts(d), ALL_COUNTS, `counts while searching "${query}"`);
+    }
+
+    await p.type(d, 'searchInput', 'zzz');
+    assert.equal(await p.text(d, 'quoteList'), 'No quotes match this filter.');
+
+    // Search and tab together.
+    await p.type(d, 'searchInput', 'harbor');
+    await d.findElement(By.xpath("//div[@class='tabs']/button[starts-with(normalize-space(), 'Sent ')]")).click();
+    assert.deepEqual(await numbers(d), ['QT-0008']);
+    await d.findElement(By.xpath("//div[@class='tabs']/button[starts-with(normalize-space(), 'Declined ')]")).click();
+    assert.equal(await p.text(d, 'quoteList'), 'No quotes match this filter.');
+    assert.deepEqual(await p.counts(d), ALL_COUNTS);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('a click on an item opens it and moves the selection mark', async () => {
+  const app = await startFixture();
+  try {
+    const d = app.driver;
+    await p.openQuoteByNumber(d, 'QT-0003');
+    let items = await p.listItems(d);
+    assert.deepEqual(items.filter((i) => i.selected).map((i) => i.number), ['QT-0003']);
+    assert.equal(await p.value(d, 'fCustName'), 'Lakeside Dental');
+
+    await p.openQuoteByNumber(d, 'QT-0007');
+    items = await p.listItems(d);
+    assert.deepEqual(items.filter((i) => i.selected).map((i) => i.number), ['QT-0007']);
+    assert.equal(await p.value(d, 'fCurrency'), 'CHF', 'a code outside the table stays selected');
+
+    // The reports take the main area and clear the selection.
+    await p.clickButton(d, 'Reports');
+    await h.waitFor(async () => (await p.listItems(d)).every((i) => !i.selected), { what: 'no selection' });
+  } finally {
+    await app.stop();
+  }
+});
+
+test('a newer toast does not cancel the hiding timer of an older one', async () => {
+  const app = await p.startWith();
+  try {
+    const d = app.driver;
+    // Shown at 0 ms and 1000 ms; the first timer hides the toast at 2500 ms.
+    const states = await d.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const t = document.getElementById('toast');
+      const seen = [];
+      showToast('first');
+      setTimeout(() => { showToast('second'); }, 1000);
+      setTimeout(() => seen.push([t.textContent, t.classList.contains('show')]), 2000);
+      setTimeout(() => { seen.push([t.textContent, t.classList.contains('show')]); done(seen); }, 3000);`);
+    assert.deepEqual(states, [['second', true], ['second', false]]);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('the promotional link hands the toolkit page to the system', async () => {
+  const log = path.join(require('node:os').tmpdir(), `quotes-promo-${process.pid}.log`);
+  fs.rmSync(log, { force: true });
+  const app = await p.startWith({ setup: (dirs) => h.installUrlHandler(dirs, 'https', log) });
+  try {
+    const d = app.driver;
+    const before = await d.getCurrentUrl();
+    await d.findElement(By.css('.promo')).click();
+    await h.waitFor(() => fs.existsSync(log) && fs.readFileSync(log, 'utf8').trim(), { what: 'the opened link' });
+    assert.equal(fs.readFileSync(log, 'utf8'), 'https://marrowfield.app/toolkit\n');
+    assert.equal(await d.getCurrentUrl(), before, 'the page stays where it is');
+    assert.equal(
+      await d.executeScript('return document.querySelector(".tagline").textContent'),
+      'Invoices · Receipts · Timesheets · Contracts',
+    );
+  } finally {
+    await app.stop();
+    fs.rmSync(log, { force: true });
+  }
+});
+
+// The save dialog is GTK's own (untitled); xdotool plays the user in it.
+function visibleWindows(app) {
+  try {
+    return h.xdotool(app.display, 'search', '--onlyvisible', '--name', '.*').trim().split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+async function exportWith(app, keys) {
+  const before = new Set(visibleWindows(app));
+  await p.clickButton(app.driver, 'Export CSV');
+  const ids = await h.waitFor(
+    () => {
+      const fresh = visibleWindows(app).filter((w) => !before.has(w));
+      return fresh.length ? fresh : null;
+    },
+    { timeout: 15000, what: 'the save dialog' },
+  );
+  await h.sleep(700);
+  h.xdotool(app.display, 'windowfocus', '--sync', ids[ids.length - 1]);
+  for (const k of keys) {
+    if (k.type) h.xdotool(app.display, 'type', '--delay', '20', k.type);
+    else h.xdotool(app.display, 'key', k.key);
+    await h.sleep(200);
+  }
+}
+
+test('Export CSV reports the saved path, a cancel and a failure', async () => {
+  const app = await startFixture();
+  try {
+    const d = app.driver;
+    const out = path.join(app.root, 'export.csv');
+
+    await exportWith(app, [{ key: 'ctrl+a' }, { type: out }, { key: 'Return' }]);
+    await p.toast(d, `Saved: ${out}`);
+    assert.match(fs.readFileSync(out, 'utf8'), /QT-0008/);
+
+    await exportWith(app, [{ key: 'Escape' }]);
+    await p.toast(d, 'Export cancelled');
+
+    // A database the export cannot read.
+    h.sqlite(app.dbPath, 'ALTER TABLE quotes RENAME TO quotes_away');
+    await p.clickButton(d, 'Export CSV');
+    await p.toast(d, 'Export failed');
+    h.sqlite(app.dbPath, 'ALTER TABLE quotes_away RENAME TO quotes');
+  } finally {
+    await app.stop();
+  }
+});
