@@ -64,7 +64,7 @@ MainWindow::MainWindow(DbState* state)
 
   InstallBridge(content, view_, &table_);
   InstallNavigationPolicy(view_);
-  InstallTestPrinting(view_);
+  InstallTestPrinting(view_, content);
   if (automated) EnableAutomation(context, view_);
   g_signal_connect(view_, "close", G_CALLBACK(OnViewClose), window_);
 

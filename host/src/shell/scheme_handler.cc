@@ -24,8 +24,16 @@ void HandleRequest(WebKitURISchemeRequest* request, gpointer /*user_data*/) {
   const gsize size = bytes->size();
   GBytes* data = g_bytes_new_take(g_memdup2(bytes->data(), size), size);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
-  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(size),
-                                   MediaTypeFor(file->name));
+  const char* type = MediaTypeFor(file->name);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  webkit_uri_scheme_response_set_content_type(response, type);
+  // Without an explicit header the page's fetch() sees no Content-Type.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type);
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
   g_object_unref(stream);
   g_bytes_unref(data);
 }

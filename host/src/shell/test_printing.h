@@ -1,10 +1,12 @@
 // Printing without the dialog, for automated tests only.
 //
-// When QUOTES_PRINT_TO_PDF names a file path at start-up, window.print()
-// writes the page to that file as a PDF through GTK's "Print to File"
-// printer, the same vector path the print dialog uses, but without showing
-// the dialog (which a test cannot drive reliably). Without the variable
-// printing is left entirely to WebKit and its dialog.
+// When QUOTES_PRINT_TO_PDF names an absolute file path at start-up, printing
+// the page writes it to that file as a PDF through GTK's "Print to File"
+// printer, the same vector path the print dialog's "Print to File" takes, but
+// without showing the dialog (which a test cannot drive reliably).
+// A WebDriver-controlled view never delivers window.print() to the program,
+// so with the variable set window.print is also routed here directly.
+// Without the variable, printing is left entirely to WebKit and its dialog.
 #ifndef QUOTES_SHELL_TEST_PRINTING_H_
 #define QUOTES_SHELL_TEST_PRINTING_H_
 
@@ -12,8 +14,10 @@
 
 namespace quotes::shell {
 
-// Connects the dialog-less path to `view` if the variable is set.
-void InstallTestPrinting(WebKitWebView* view);
+// Sets up the dialog-less path on `view` (whose user content manager is
+// `manager`) if the variable is set; does nothing otherwise. A path that is
+// not absolute is reported on stderr and ignored.
+void InstallTestPrinting(WebKitWebView* view, WebKitUserContentManager* manager);
 
 }  // namespace quotes::shell
 
