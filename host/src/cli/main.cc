@@ -5,6 +5,8 @@
 // Exit status: 0 with the result JSON on standard output, 1 with the error
 // text on standard error when the command (or opening the database) fails,
 // 2 with the usage text on standard error for a malformed command line.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +58,19 @@ int Failure(const std::string& text) {
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
   return 1;
+}
+
+// Writes all of `data` to `fd`; false with errno set on failure.
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
 }
 
 struct Options {
@@ -156,9 +171,8 @@ int Run(int argc, char** argv) {
   quotes::Reply reply = table.Invoke(opt.command, args_json);
   if (!reply.ok) return Failure(reply.text);
 
-  reply.text += '\n';
-  if (std::fwrite(reply.text.data(), 1, reply.text.size(), stdout) != reply.text.size() ||
-      std::fflush(stdout) != 0) {
+  // Written as it is plus a line feed, so a large result is not copied once more.
+  if (!WriteAll(STDOUT_FILENO, reply.text) || !WriteAll(STDOUT_FILENO, "\n")) {
     return Failure(std::string("cannot write the result: ") + std::strerror(errno));
   }
   return 0;

@@ -55,8 +55,19 @@ std::string FormatNumber(double v) {
   return out;
 }
 
+namespace {
+
+bool NeedsQuotes(std::string_view field) {
+  for (char c : field) {
+    if (c == ',' || c == '"' || c == '\n' || c == '\r') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void AppendField(std::string& out, std::string_view field) {
-  if (field.find_first_of(",\"\n\r") == std::string_view::npos) {
+  if (!NeedsQuotes(field)) {
     out.append(field);
     return;
   }

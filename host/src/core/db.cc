@@ -1,6 +1,7 @@
 #include "db.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <utility>
 
@@ -59,6 +60,13 @@ Statement Connection::Prepare(std::string_view sql) {
 }
 
 int64_t Connection::LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+
+uint64_t Connection::FileSize() const {
+  const char* name = sqlite3_db_filename(db_, "main");
+  struct stat st{};
+  if (name == nullptr || *name == '\0' || ::stat(name, &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
 
 const char* StorageClassName(int sqlite_type) {
   switch (sqlite_type) {

@@ -36,6 +36,9 @@ class Connection {
   // Prepares one statement (its first, should the text hold more).
   Statement Prepare(std::string_view sql);
   int64_t LastInsertRowId() const;
+  // The size in bytes of the main database file, 0 when unknown. Used only
+  // to size result buffers up front.
+  uint64_t FileSize() const;
 
   [[noreturn]] void ThrowLastError() const;
 

@@ -4,6 +4,7 @@
 #include "db_state.h"
 #include "desktop.h"
 #include "json_out.h"
+#include "result_buffer.h"
 #include "safe_file.h"
 #include "url_policy.h"
 
@@ -33,7 +34,7 @@ CsvExport BuildCsvExport(DbState& state) {
     result.default_name = DefaultExportName(conn);
     Statement st = conn.Prepare(kExportSql);
     std::string& out = result.text;
-    out.reserve(1 << 16);
+    ReserveForTable(out, conn);
     out.append(csv::kHeaderLine);
     while (st.Step()) {
       for (int col = 0; col < 13; ++col) {

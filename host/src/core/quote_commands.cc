@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "db_state.h"
 #include "json_out.h"
+#include "result_buffer.h"
 #include "text.h"
 
 namespace quotes::commands {
@@ -163,7 +164,7 @@ std::string ListQuotes(DbState& state) {
   return state.WithConnection([](Connection& conn) {
     Statement st = conn.Prepare(kListSql);
     std::string out;
-    out.reserve(1 << 16);
+    ReserveForTable(out, conn);
     out.push_back('[');
     bool first = true;
     while (st.Step()) {
@@ -180,6 +181,7 @@ std::string ListQuotes(DbState& state) {
       out.push_back('}');
     }
     out.push_back(']');
+    TrimSmallResult(out);
     return out;
   });
 }
