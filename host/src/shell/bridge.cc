@@ -96,6 +96,12 @@ gboolean OnCall(WebKitUserContentManager* /*manager*/, JSCValue* value,
     webkit_script_message_reply_return_error_message(reply, result.text.c_str());
   }
   webkit_script_message_reply_unref(reply);
+  static const bool trace = g_getenv("QUOTES_TRACE_STARTUP") != nullptr;
+  static bool first = true;
+  if (trace && first) {
+    first = false;
+    g_printerr("quotes: first bridge reply\n");
+  }
   return TRUE;
 }
 

@@ -6,6 +6,8 @@
 // which is fulfilled with the command's JSON result (parsed) or rejected with
 // the error text itself, a string. Arguments and results cross as JSON text.
 // Calls run on the GTK main thread, one at a time in arrival order.
+// With QUOTES_TRACE_STARTUP set, the first reply also prints the line
+// "quotes: first bridge reply" to stderr (the start-up benchmark waits for it).
 #ifndef QUOTES_SHELL_BRIDGE_H_
 #define QUOTES_SHELL_BRIDGE_H_
 
