@@ -2,6 +2,8 @@
 // application-data folder.
 #include <stdlib.h>
 
+#include <chrono>
+
 #include "errors.h"
 #include "test_util.h"
 
@@ -65,6 +67,20 @@ TEST_F(DatabaseTest, CreatedAtIsUtc) {
   EXPECT_EQ(One("SELECT abs(strftime('%s', created_at) - strftime('%s', 'now')) < 60 "
                 "FROM quotes"),
             "1");
+}
+
+// Another program holding the file locked: the command waits for the busy
+// time-out, then fails with SQLite's text and the connection stays usable.
+TEST_F(DatabaseTest, LockedFileFailsAfterTheBusyTimeOut) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(db_path_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Err("save_quote", {{"quote", Json::object()}}), "database is locked");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4500));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(Call("save_quote", {{"quote", Json::object()}}).ok);
 }
 
 TEST(OpenDatabaseTest, FileThatIsNotADatabaseFails) {

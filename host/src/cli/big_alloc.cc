@@ -7,6 +7,7 @@
 // blocks go to malloc as usual.
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,7 +27,7 @@ struct BigBlock {
 
 std::mutex big_mu;
 BigBlock big_blocks[kMaxBig];
-int big_count = 0;
+std::atomic<int> big_count{0};
 
 // An anonymous mapping of at least `size` bytes, 2 MiB aligned; nullptr on failure.
 void* MapBig(size_t size) {
@@ -42,11 +43,12 @@ void* MapBig(size_t size) {
   void* p = reinterpret_cast<void*>(aligned);
   madvise(p, length, MADV_HUGEPAGE);
   std::lock_guard<std::mutex> lock(big_mu);
-  if (big_count == kMaxBig) {
+  if (big_count.load() == kMaxBig) {
     munmap(p, length);
     return nullptr;
   }
-  big_blocks[big_count++] = {p, length};
+  big_blocks[big_count.load()] = {p, length};
+  big_count.fetch_add(1);
   return p;
 }
 
@@ -56,10 +58,12 @@ bool UnmapBig(void* p) {
   {
     std::lock_guard<std::mutex> lock(big_mu);
     int i = 0;
-    while (i < big_count && big_blocks[i].ptr != p) ++i;
-    if (i == big_count) return false;
+    const int count = big_count.load();
+    while (i < count && big_blocks[i].ptr != p) ++i;
+    if (i == count) return false;
     length = big_blocks[i].length;
-    big_blocks[i] = big_blocks[--big_count];
+    big_blocks[i] = big_blocks[count - 1];
+    big_count.fetch_sub(1);
   }
   munmap(p, length);
   return true;
@@ -74,7 +78,7 @@ void* Allocate(size_t size) {
 
 void Release(void* p) {
   if (p == nullptr) return;
-  if (big_count > 0 && UnmapBig(p)) return;
+  if (big_count.load(std::memory_order_relaxed) > 0 && UnmapBig(p)) return;
   std::free(p);
 }
 
