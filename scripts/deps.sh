@@ -11,7 +11,7 @@ PACKAGES=(
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev sqlite3
-  webkit2gtk-driver xvfb xauth xdotool poppler-utils dbus-x11 at-spi2-core
+  webkit2gtk-driver xvfb xauth xdotool x11-utils python3 poppler-utils dbus-x11 at-spi2-core
   # fonts the page draws with
   fonts-noto-color-emoji fonts-dejavu-core
 )
