@@ -4,7 +4,7 @@
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { By, until } = require('selenium-webdriver');
+const { By, Key, until } = require('selenium-webdriver');
 const h = require('./lib/harness');
 
 // A quote record as the editor would send it, with overrides.
@@ -98,11 +98,15 @@ async function value(driver, id) {
   return driver.executeScript('const e = document.getElementById(arguments[0]); return e ? e.value : null;', id);
 }
 
-// Replaces a field's text by typing, so the page sees real input events.
+// Replaces a field's text by typing (select all, then the new text or a
+// Backspace), so the page sees the input events a person's typing fires.
+async function typeIn(el, text) {
+  await el.sendKeys(Key.chord(Key.CONTROL, 'a'));
+  await el.sendKeys(text === '' ? Key.BACK_SPACE : text);
+}
+
 async function type(driver, id, text) {
-  const f = await field(driver, id);
-  await f.clear();
-  if (text !== '') await f.sendKeys(text);
+  await typeIn(await field(driver, id), text);
 }
 
 // For fields that typing cannot fill reliably (date and number fields):
@@ -188,6 +192,7 @@ module.exports = {
   field,
   value,
   type,
+  typeIn,
   setValue,
   text,
   toast,
