@@ -219,6 +219,13 @@ TEST_F(ExportTest, FailedQueryOpensNoDialog) {
   EXPECT_TRUE(desktop_.proposed_names.empty());
 }
 
+TEST(SafeFileTest, DeviceIsWrittenInPlaceNotReplaced) {
+  EXPECT_EQ(ReplaceFileContent("/dev/null", "abc"), std::nullopt);
+  struct stat st{};
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
 TEST(SafeFileTest, WritesNewFileWithUsualPermissions) {
   TempDir dir;
   const auto path = dir.path() / "new.csv";

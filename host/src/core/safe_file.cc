@@ -15,6 +15,34 @@ namespace {
 
 std::string ErrorText(int err) { return std::strerror(err); }
 
+// Writes all of `data` to `fd`; false with errno set on failure.
+bool WriteAll(int fd, std::string_view data) {
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::optional<std::string> WriteInPlace(const char* path, std::string_view data) {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return ErrorText(errno);
+  if (!WriteAll(fd, data)) {
+    const int err = errno;
+    ::close(fd);
+    return ErrorText(err);
+  }
+  if (::close(fd) != 0) return ErrorText(errno);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> ReplaceFileContent(const std::string& path, std::string_view data) {
@@ -35,6 +63,8 @@ std::optional<std::string> ReplaceFileContent(const std::string& path, std::stri
   struct stat old_st{};
   const bool had_file = ::stat(target.c_str(), &old_st) == 0;
   if (had_file && S_ISDIR(old_st.st_mode)) return ErrorText(EISDIR);
+  // A device or a pipe cannot be replaced by renaming; it is written in place.
+  if (had_file && !S_ISREG(old_st.st_mode)) return WriteInPlace(target.c_str(), data);
 
   static std::atomic<unsigned> counter{0};
   const std::string base = target.filename().string();
@@ -58,17 +88,7 @@ std::optional<std::string> ReplaceFileContent(const std::string& path, std::stri
   if (had_file && ::fchmod(fd, old_st.st_mode & 07777) != 0) {
     // Keeping the old permission bits is best effort (another owner's file).
   }
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+  if (!WriteAll(fd, data)) return fail(errno);
   if (::fsync(fd) != 0) return fail(errno);
   const int close_rc = ::close(fd);
   fd = -1;

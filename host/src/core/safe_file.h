@@ -10,7 +10,8 @@ namespace quotes {
 
 // Writes `data` to a new temporary file in the folder of `path`, flushes it to
 // disk, and renames it over `path` (following a symbolic link at `path` to
-// the file it names). An existing file keeps its permission bits. On failure
+// the file it names). An existing file keeps its permission bits. A device or
+// pipe at `path` (say /dev/null) is written in place instead. On failure
 // the temporary file is removed, `path` is left as it was, and the system's
 // error text (strerror) is returned; nullopt on success.
 std::optional<std::string> ReplaceFileContent(const std::string& path, std::string_view data);
