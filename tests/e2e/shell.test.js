@@ -72,6 +72,19 @@ describe('bridge and private origin', () => {
     await app?.stop();
   });
 
+  it('opens the one window with its title, size, minimum size and icon', async () => {
+    const ids = h.xdotool(app.display, 'search', '--onlyvisible', '--classname', 'quotes').trim().split('\n');
+    assert.equal(ids.length, 1);
+    const env = { ...process.env, DISPLAY: app.display };
+    const props = execFileSync('xprop', ['-id', ids[0], 'WM_NAME', 'WM_CLASS', 'WM_NORMAL_HINTS'], { env, encoding: 'utf8' });
+    assert.match(props, /WM_NAME\(\w+\) = "Marrowfield Quotes"/);
+    assert.match(props, /minimum size: 820 by 520/);
+    assert.match(h.xdotool(app.display, 'getwindowgeometry', ids[0]), /Geometry: 1200x800/);
+    const icon = execFileSync('xprop', ['-id', ids[0], '_NET_WM_ICON'], { env, encoding: 'utf8', maxBuffer: 1 << 28 });
+    // X11 window icons stop at 128 px; 256 px is for the installed theme icon.
+    assert.deepEqual(icon.match(/Icon \(\d+ x \d+\)/g), [16, 24, 32, 48, 64, 128].map((n) => `Icon (${n} x ${n})`));
+  });
+
   it('runs real commands and returns their JSON', async () => {
     const biz = await h.invoke(app.driver, 'get_business', {});
     assert.equal(biz.ok, true, biz.error);
