@@ -10,7 +10,8 @@
 // (the program and WebKit's web and network processes), sampled every 50 ms
 // from start until 2 s after the first reply; peak of the summed RSS and of
 // the summed PSS from /proc/PID/smaps_rollup. Medians over the runs, after
-// one discarded warm-up run each. Targets: start <= 1.1x bare, PSS <= 250 MB.
+// one discarded warm-up run each, runs interleaved so load drifts hit all
+// alike. Targets: start <= 1.1x bare, PSS <= 250 MB.
 'use strict';
 
 const { spawn, execFileSync } = require('node:child_process');
@@ -151,6 +152,13 @@ async function main() {
     const subjects = [
       { name: 'bare WebKitGTK window', bin: bare, env: baseEnv('bare'), marker: 'bare: first bridge reply' },
       {
+        // The same window without GPU compositing, as quotes runs.
+        name: 'bare, no compositing',
+        bin: bare,
+        env: { ...baseEnv('bare-nc'), WEBKIT_DISABLE_COMPOSITING_MODE: '1' },
+        marker: 'bare: first bridge reply',
+      },
+      {
         name: 'quotes',
         bin: quotes,
         env: { ...baseEnv('quotes'), QUOTES_TRACE_STARTUP: '1' },
@@ -180,11 +188,13 @@ async function main() {
           `${s.rss.toFixed(0).padStart(15)} ${s.pss.toFixed(0).padStart(15)}`,
       );
     }
-    const [b, q] = summary;
+    const [b, bnc, q] = summary;
     const ratio = q.startMs / b.startMs;
     console.log(`start ratio quotes/bare: ${ratio.toFixed(2)}x (target <= 1.10x) ${ratio <= 1.1 ? 'MET' : 'NOT MET'}`);
+    console.log(`start ratio quotes/bare without compositing: ${(q.startMs / bnc.startMs).toFixed(2)}x`);
     console.log(`quotes peak PSS: ${q.pss.toFixed(0)} MB (target <= 250 MB) ${q.pss <= 250 ? 'MET' : 'NOT MET'}`);
     console.log(`memory ratio quotes/bare: RSS ${(q.rss / b.rss).toFixed(2)}x, PSS ${(q.pss / b.pss).toFixed(2)}x`);
+    console.log('(PSS shares pages with any other WebKit process running on the machine; run on a quiet machine)');
   } finally {
     xvfb.stop();
     fs.rmSync(tmp, { recursive: true, force: true, maxRetries: 5 });
