@@ -1,0 +1,396 @@
+// The printable quote: built from the editor as it stands, printed through the
+// web view's real print path to a PDF (QUOTES_PRINT_TO_PDF) and read back with
+// pdftotext, so what is checked is what lands on paper.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const h = require('./lib/harness');
+const p = require('./page-helpers');
+
+const ICON = path.join(h.repoRoot, 'host', 'icons', 'quotes-32.png');
+const LOGO = 'data:image/png;base64,' + fs.readFileSync(ICON).toString('base64');
+
+function pdfPath(tag) {
+  return path.join(os.tmpdir(), `quotes-print-${process.pid}-${tag}.pdf`);
+}
+
+async function startPrinting(tag, data) {
+  const pdf = pdfPath(tag);
+  fs.rmSync(pdf, { force: true });
+  const app = await p.startWith({ ...data, env: { QUOTES_PRINT_TO_PDF: pdf } });
+  app.pdf = pdf;
+  const stop = app.stop;
+  app.stop = async () => {
+    await stop();
+    fs.rmSync(pdf, { force: true });
+  };
+  return app;
+}
+
+// A finished PDF ends with its %%EOF marker and no longer grows.
+async function waitForPdf(pdf) {
+  let last = -1;
+  await h.waitFor(
+    () => {
+      if (!fs.existsSync(pdf)) return false;
+      const size = fs.statSync(pdf).size;
+      const done = size > 0 && size === last && fs.readFileSync(pdf).subarray(-16).toString('latin1').includes('%%EOF');
+      last = size;
+      return done;
+    },
+    { timeout: 30000, interval: 200, what: `the printed PDF ${pdf}` },
+  );
+}
+
+// Presses "Print / PDF" and returns the PDF's text, as laid out and as a
+// sequence of lines with runs of spaces folded.
+async function printed(app) {
+  fs.rmSync(app.pdf, { force: true });
+  await p.clickButton(app.driver, 'Print / PDF');
+  await waitForPdf(app.pdf);
+  const layout = execFileSync('pdftotext', ['-layout', app.pdf, '-'], { encoding: 'utf8' });
+  const lines = layout.split('\n').map((l) => l.replace(/\s+/g, ' ').trim()).filter(Boolean);
+  return { layout, lines, flat: lines.join('\n') };
+}
+
+// Upper-case headings are letter-spaced, which pdftotext splits into pieces.
+const squash = (s) => s.replace(/\s+/g, '');
+
+function hasLine(lines, re, what) {
+  assert.ok(lines.some((l) => re.test(l)), `${what}: no line matches ${re}\n${lines.join('\n')}`);
+}
+
+function noLine(lines, re, what) {
+  assert.ok(!lines.some((l) => re.test(l)), `${what}: a line matches ${re}\n${lines.join('\n')}`);
+}
+
+const BUSINESS = {
+  name: 'Northgate Joinery',
+  email: 'hello@northgate.example',
+  phone: '+44 20 7946 0000',
+  address: 'Unit 4, Mill Lane\nLeeds LS1 4AB',
+  currency: 'GBP',
+  quote_prefix: 'QT-',
+};
+
+const FULL_QUOTE = {
+  quote_number: 'QT-0042',
+  customer_name: 'Harbor Bakery',
+  customer_email: 'orders@harbor.example',
+  customer_phone: '+1 555 010 2233',
+  customer_address: '12 Quay St, Portland',
+  quote_date: '2026-11-02',
+  valid_until: '2026-12-01',
+  status: 'accepted',
+  currency: 'EUR',
+  discount_type: 'percent',
+  discount_value: 10,
+  tax: 8,
+  notes: 'Deposit of half on acceptance.\nBalance on completion.\n\nPrices include delivery.',
+  items: JSON.stringify([
+    { description: 'Oak shelving', qty: '3', price: '120' },
+    { description: 'Fitting (hours)', qty: 2.5, price: 40 },
+    { description: 'Materials', qty: '', price: '10' },
+    { description: '', qty: '', price: 0 },
+    { description: '', qty: 1, price: 0 },
+    { description: 'Site visit', price: '35.5' },
+  ]),
+};
+
+test('a stored quote prints its business, customer, rows, totals, notes and footer', async () => {
+  const app = await startPrinting('full', { business: BUSINESS, quotes: [FULL_QUOTE] });
+  try {
+    const d = app.driver;
+    await p.openQuoteByNumber(d, 'QT-0042');
+    const { lines, flat } = await printed(app);
+
+    // Business block: wordmark with the name, then the details in order.
+    const i = lines.indexOf('Northgate Joinery QUOTE');
+    assert.ok(i >= 0, `wordmark and heading on one line:\n${flat}`);
+    for (const t of ['hello@northgate.example', '+44 20 7946 0000', 'Unit 4, Mill Lane', 'Leeds LS1 4AB']) {
+      hasLine(lines, new RegExp('^' + t.replace(/[.+()]/g, '\\$&') + '( |$)'), 'business details');
+    }
+    hasLine(lines, /Quote # QT-0042$/, 'number');
+    hasLine(lines, /Date 2026-11-02$/, 'date');
+    hasLine(lines, /Valid Until 2026-12-01$/, 'validity');
+    assert.ok(lines.some((l) => squash(l).endsWith('StatusACCEPTED')), 'status stamp in upper case');
+
+    assert.ok(squash(flat).includes('PREPAREDFOR'), 'bill-to heading');
+    for (const t of ['Harbor Bakery', 'orders@harbor.example', '+1 555 010 2233', '12 Quay St, Portland']) {
+      assert.ok(lines.includes(t), `customer line "${t}":\n${flat}`);
+    }
+
+    // Rows: the empty row without quantity is left out, the untouched
+    // default row is printed, an empty quantity prints as an empty cell and
+    // a row without any quantity prints 1.
+    hasLine(lines, /^DESCRIPTION QTY UNIT PRICE TOTAL$/, 'table heading');
+    const rows = lines.filter((l) => /€\d+\.\d\d €\d+\.\d\d$/.test(l));
+    assert.deepEqual(rows, [
+      'Oak shelving 3 €120.00 €360.00',
+      'Fitting (hours) 2.5 €40.00 €100.00',
+      'Materials €10.00 €10.00',
+      '1 €0.00 €0.00',
+      'Site visit 1 €35.50 €35.50',
+    ]);
+
+    // S 505.50, 10 % off 50.55, tax 8 % of 454.95.
+    const totals = lines.slice(lines.findIndex((l) => l.startsWith('Subtotal')));
+    assert.deepEqual(totals.slice(0, 4), [
+      'Subtotal €505.50',
+      'Discount (10%) -€50.55',
+      'Tax (8%) €36.40',
+      'Total €491.35',
+    ]);
+
+    // Notes keep their line breaks, the empty line included.
+    assert.ok(squash(flat).includes('NOTES/TERMS'), 'notes heading');
+    const n = lines.indexOf('Deposit of half on acceptance.');
+    assert.ok(n > 0, `notes:\n${flat}`);
+    assert.deepEqual(lines.slice(n, n + 3), [
+      'Deposit of half on acceptance.',
+      'Balance on completion.',
+      'Prices include delivery.',
+    ]);
+    assert.equal(lines[lines.length - 1], 'This quote is valid until 2026-12-01. Thank you for your business.');
+
+    // The blank line inside the notes is kept as two breaks.
+    const notesHtml = await d.executeScript('return document.querySelector("#printArea .notes-block p").innerHTML');
+    assert.equal(notesHtml, 'Deposit of half on acceptance.<br>Balance on completion.<br><br>Prices include delivery.');
+    const stamp = await d.executeScript('return document.querySelector("#printArea .status-stamp").className');
+    assert.equal(stamp, 'status-stamp status-accepted');
+    // Print mode ends half a second after printing; the document stays, hidden.
+    await h.waitFor(() => d.executeScript('return !document.body.classList.contains("printing")'), {
+      what: 'print mode to end',
+    });
+    assert.equal(await d.executeScript('return getComputedStyle(document.getElementById("printArea")).display'), 'none');
+    assert.equal(await d.executeScript('return document.querySelectorAll("#printArea .page").length'), 1);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('discount and tax rows print only when above 0, with their amounts', async () => {
+  const app = await startPrinting('totals', {
+    quotes: [{ quote_number: 'QT-0001', customer_name: 'Acme', items: '[{"description":"Work","qty":2,"price":100}]' }],
+  });
+  try {
+    const d = app.driver;
+    await p.openQuoteByNumber(d, 'QT-0001');
+    const cases = [
+      // discount, type, tax -> the totals rows as printed
+      ['10', 'percent', '0', ['Subtotal $200.00', 'Discount (10%) -$20.00', 'Total $180.00']],
+      ['25', 'flat', '0', ['Subtotal $200.00', 'Discount -$25.00', 'Total $175.00']],
+      ['0', 'percent', '0', ['Subtotal $200.00', 'Total $200.00']],
+      ['0', 'flat', '12.5', ['Subtotal $200.00', 'Tax (12.5%) $25.00', 'Total $225.00']],
+      ['500', 'flat', '10', ['Subtotal $200.00', 'Discount -$500.00', 'Tax (10%) $0.00', 'Total $0.00']],
+      ['7.50', 'percent', '12.5', ['Subtotal $200.00', 'Discount (7.5%) -$15.00', 'Tax (12.5%) $23.13', 'Total $208.13']],
+      ['', 'percent', '', ['Subtotal $200.00', 'Total $200.00']],
+    ];
+    for (const [disc, type, tax, expected] of cases) {
+      await p.setValue(d, 'fDiscType', type);
+      await p.setValue(d, 'fDiscVal', disc);
+      await p.setValue(d, 'fTax', tax);
+      const { lines } = await printed(app);
+      const from = lines.findIndex((l) => l.startsWith('Subtotal'));
+      const to = lines.findIndex((l) => l.startsWith('Total '));
+      assert.deepEqual(lines.slice(from, to + 1), expected, `discount ${disc} ${type}, tax ${tax}`);
+    }
+  } finally {
+    await app.stop();
+  }
+});
+
+test('the brand block follows the logo and the name; the footer follows the validity date', async () => {
+  const app = await startPrinting('brand');
+  try {
+    const d = app.driver;
+    const cases = [
+      {
+        what: 'no logo, no name: wordmark and no details',
+        business: { name: '', email: 'a@b.example', phone: '555 0101', address: '1 Road' },
+        logo: false,
+        wordmark: 'Marrowfield',
+        present: [],
+        absent: ['a@b.example', '555 0101', '1 Road'],
+      },
+      {
+        what: 'name, no logo: the name as wordmark and the details',
+        business: { name: 'Kiln & Co', email: 'a@b.example', phone: '', address: '1 Road\nYork' },
+        logo: false,
+        wordmark: 'Kiln & Co',
+        present: ['a@b.example', '1 Road', 'York'],
+        absent: ['Marrowfield'],
+      },
+      {
+        what: 'logo, no name: the logo alone',
+        business: { name: '', email: 'a@b.example', phone: '555 0101', address: '1 Road' },
+        logo: true,
+        wordmark: null,
+        present: [],
+        absent: ['Marrowfield', 'a@b.example', '555 0101', '1 Road'],
+      },
+      {
+        what: 'logo and name: logo, name and details',
+        business: { name: 'Kiln & Co', email: '', phone: '555 0101', address: '' },
+        logo: true,
+        wordmark: null,
+        present: ['Kiln & Co', '555 0101'],
+        absent: ['Marrowfield'],
+      },
+    ];
+    for (const c of cases) {
+      await p.call(d, 'save_business', { business: { currency: 'USD', quote_prefix: 'QT-', ...c.business } });
+      if (c.logo) await p.call(d, 'save_logo', { logo: LOGO });
+      else await p.call(d, 'remove_logo');
+      await p.reload(d);
+      // A new, unsaved quote prints as it stands.
+      await p.clickButton(d, '+ New');
+      await h.waitFor(() => p.value(d, 'fNum'), { what: 'the new quote' });
+      const { lines, flat } = await printed(app);
+
+      const brand = await d.executeScript(`
+        const b = document.querySelector('#printArea .brand-block');
+        const q = (s) => b.querySelector(s);
+        return { logo: q('.logo') && q('.logo').textContent, img: !!q('img'),
+                 src: q('img') && q('img').getAttribute('src'),
+                 name: q('.biz-name') && q('.biz-name').textContent, detail: !!q('.biz-detail') };`);
+      assert.equal(brand.logo, c.wordmark, c.what);
+      assert.equal(brand.img, c.logo, c.what);
+      if (c.logo) assert.equal(brand.src, LOGO, 'the logo is printed from its stored data URL');
+      assert.equal(brand.name, c.logo && c.business.name ? c.business.name : null, c.what);
+      assert.equal(brand.detail, !!c.business.name, c.what);
+      const images = execFileSync('pdfimages', ['-list', app.pdf], { encoding: 'utf8' })
+        .split('\n').slice(2).filter((l) => /^\s*\d+\s+\d+\s+image\s/.test(l)).length;
+      assert.equal(images, c.logo ? 1 : 0, `${c.what}: images in the PDF`);
+      if (c.wordmark) assert.equal(lines[0], `${c.wordmark} QUOTE`, c.what);
+      for (const t of c.present) assert.ok(flat.includes(t), `${c.what}: "${t}" printed\n${flat}`);
+      for (const t of c.absent) assert.ok(!flat.includes(t), `${c.what}: "${t}" not printed\n${flat}`);
+
+      // No validity date: no "Valid Until" row and the short footer.
+      noLine(lines, /Valid Until/, c.what);
+      assert.equal(lines[lines.length - 1], 'Thank you for your business.', c.what);
+      // No notes: no notes block.
+      assert.ok(!squash(flat).includes('NOTES/TERMS'), c.what);
+    }
+
+    // Typing a validity date into the unsaved quote brings both back.
+    await p.setValue(d, 'fValid', '2027-01-15');
+    await p.setValue(d, 'fStatus', 'declined');
+    const { lines } = await printed(app);
+    hasLine(lines, /Valid Until 2027-01-15$/, 'validity row');
+    assert.ok(lines.some((l) => squash(l).endsWith('StatusDECLINED')), 'status');
+    assert.equal(lines[lines.length - 1], 'This quote is valid until 2027-01-15. Thank you for your business.');
+  } finally {
+    await app.stop();
+  }
+});
+
+test('printing without an open quote only shows a toast', async () => {
+  const app = await startPrinting('none');
+  try {
+    const d = app.driver;
+    await d.executeScript('printQuote()');
+    await p.toast(d, 'Open a quote first');
+    assert.equal(await d.executeScript('return document.getElementById("printArea").innerHTML'), '');
+    assert.equal(await d.executeScript('return document.body.classList.contains("printing")'), false);
+    await h.sleep(1000);
+    assert.equal(fs.existsSync(app.pdf), false, 'nothing was printed');
+  } finally {
+    await app.stop();
+  }
+});
+
+test('a print job that starts after print mode has ended still prints the quote', async () => {
+  const app = await startPrinting('late', { quotes: [{ quote_number: 'QT-0007', customer_name: 'Late Lane' }] });
+  try {
+    const d = app.driver;
+    await p.openQuoteByNumber(d, 'QT-0007');
+    // The web view lays the sheet out when the job starts, not when print() returns.
+    await d.executeScript('printQuote(); document.body.classList.remove("printing");');
+    await waitForPdf(app.pdf);
+    const text = execFileSync('pdftotext', ['-layout', app.pdf, '-'], { encoding: 'utf8' });
+    assert.match(text, /Quote #\s+QT-0007/);
+    assert.match(text, /Late Lane/);
+    assert.doesNotMatch(text, /Search quotes|Save Quote|QUOTE DETAILS/);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('the printed quote follows the print look', async () => {
+  const app = await startPrinting('look', { business: BUSINESS, quotes: [FULL_QUOTE] });
+  try {
+    const d = app.driver;
+    await p.openQuoteByNumber(d, 'QT-0042');
+    await printed(app);
+    // Read the styles in print mode, as the sheet lays them out.
+    const look = await d.executeScript(`
+      document.body.classList.add('printing');
+      const cs = (s) => getComputedStyle(document.querySelector('#printArea ' + s));
+      const pick = (s, keys) => { const c = cs(s); return Object.fromEntries(keys.map((k) => [k, c[k]])); };
+      const out = {
+        topbar: getComputedStyle(document.querySelector('.topbar')).display,
+        app: getComputedStyle(document.querySelector('.app')).display,
+        printArea: getComputedStyle(document.getElementById('printArea')).display,
+        logo: pick('.logo', ['fontSize', 'fontWeight', 'color', 'letterSpacing']),
+        detail: pick('.biz-detail', ['fontSize', 'color', 'marginTop']),
+        heading: pick('.invoice-meta h1', ['fontSize', 'fontWeight', 'color']),
+        metaCell: pick('.invoice-meta td', ['fontSize', 'color', 'paddingLeft']),
+        divider: pick('.divider', ['borderTopWidth', 'borderTopColor', 'marginTop', 'marginBottom']),
+        billTo: pick('.bill-to h3', ['fontSize', 'fontWeight', 'textTransform', 'color']),
+        th: pick('.items th', ['fontSize', 'fontWeight', 'textTransform', 'color']),
+        thead: pick('.items thead tr', ['borderBottomWidth', 'borderBottomColor']),
+        td: pick('.items td', ['fontSize', 'borderBottomColor', 'verticalAlign']),
+        num: pick('.items td.num', ['textAlign']),
+        totals: pick('.totals-table', ['width']),
+        grand: pick('.totals-table tr.grand td', ['fontSize', 'fontWeight', 'borderTopWidth', 'borderTopColor']),
+        stamp: pick('.status-stamp', ['display', 'fontSize', 'fontWeight', 'textTransform', 'backgroundColor', 'color', 'borderTopColor', 'borderTopWidth', 'borderTopLeftRadius']),
+        footer: pick('.footer-note', ['textAlign', 'fontSize', 'color', 'marginTop']),
+      };
+      document.body.classList.remove('printing');
+      return out;`);
+    assert.equal(look.topbar, 'none');
+    assert.equal(look.app, 'none');
+    assert.equal(look.printArea, 'block');
+    assert.deepEqual(look.logo, { fontSize: '28px', fontWeight: '900', color: 'rgb(23, 104, 255)', letterSpacing: '-1px' });
+    assert.deepEqual(look.detail, { fontSize: '13px', color: 'rgb(107, 114, 128)', marginTop: '2px' });
+    assert.deepEqual(look.heading, { fontSize: '32px', fontWeight: '900', color: 'rgb(23, 104, 255)' });
+    assert.deepEqual(look.metaCell, { fontSize: '13px', color: 'rgb(107, 114, 128)', paddingLeft: '16px' });
+    assert.deepEqual(look.divider, { borderTopWidth: '1px', borderTopColor: 'rgb(229, 231, 235)', marginTop: '28px', marginBottom: '28px' });
+    assert.deepEqual(look.billTo, { fontSize: '11px', fontWeight: '700', textTransform: 'uppercase', color: 'rgb(107, 114, 128)' });
+    assert.deepEqual(look.th, { fontSize: '12px', fontWeight: '700', textTransform: 'uppercase', color: 'rgb(107, 114, 128)' });
+    assert.deepEqual(look.thead, { borderBottomWidth: '2px', borderBottomColor: 'rgb(17, 17, 17)' });
+    assert.deepEqual(look.td, { fontSize: '14px', borderBottomColor: 'rgb(243, 244, 246)', verticalAlign: 'top' });
+    assert.deepEqual(look.num, { textAlign: 'right' });
+    assert.deepEqual(look.totals, { width: '260px' });
+    assert.deepEqual(look.grand, { fontSize: '18px', fontWeight: '700', borderTopWidth: '2px', borderTopColor: 'rgb(17, 17, 17)' });
+    assert.deepEqual(look.stamp, {
+      display: 'inline-block', fontSize: '12px', fontWeight: '700', textTransform: 'uppercase',
+      backgroundColor: 'rgb(220, 252, 231)', color: 'rgb(21, 128, 61)', borderTopColor: 'rgb(134, 239, 172)',
+      borderTopWidth: '1px', borderTopLeftRadius: '20px',
+    });
+    // The stamp's 1.5 px border is drawn snapped to whole pixels; the sheet asks for 1.5 px.
+    const stampBorder = await d.executeScript(`
+      for (const sheet of document.styleSheets) for (const r of sheet.cssRules) {
+        if (r.selectorText === '#printArea .status-stamp') return r.style.borderTopWidth;
+      }
+      return null;`);
+    assert.equal(stampBorder, '1.5px');
+    assert.deepEqual(look.footer, { textAlign: 'center', fontSize: '12px', color: 'rgb(156, 163, 175)', marginTop: '40px' });
+
+    // A picture of the sheet for a person to look at.
+    const png = path.join(os.tmpdir(), 'quotes-e2e-printed-quote');
+    execFileSync('pdftoppm', ['-png', '-r', '80', '-singlefile', app.pdf, png]);
+    assert.ok(fs.statSync(png + '.png').size > 0);
+    // A4 or Letter, one page.
+    const info = execFileSync('pdfinfo', [app.pdf], { encoding: 'utf8' });
+    assert.match(info, /Pages:\s+1\n/);
+  } finally {
+    await app.stop();
+  }
+});
