@@ -817,7 +817,8 @@ function showReports() {
     }
   }
   var decided = counts.accepted + counts.declined;
-  var rate = decided === 0 ? 0 : Math.round(counts.accepted / decided * 100);
+  // Multiply first: 23 / 40 * 100 comes out just under 57.5 and would round down.
+  var rate = decided === 0 ? 0 : Math.round(counts.accepted * 100 / decided);
 
   // Six calendar months ending with the current one, in local time.
   var now = new Date();
