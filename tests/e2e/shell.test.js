@@ -393,7 +393,7 @@ describe('process exit status', () => {
     await display?.stop();
   });
 
-  it('ends with status 101 and a message when the data folder is unusable', async () => {
+  it('ends with status 101 and a message when it cannot start', async () => {
     const cases = [
       {
         what: 'data folder under a regular file',
@@ -407,6 +407,11 @@ describe('process exit status', () => {
         what: 'no HOME and no XDG_DATA_HOME',
         prepare: () => ({ HOME: undefined, XDG_DATA_HOME: undefined }),
         says: /folder/i,
+      },
+      {
+        what: 'no display',
+        prepare: () => ({ DISPLAY: undefined, WAYLAND_DISPLAY: undefined }),
+        says: /display.*xvfb-run/,
       },
       {
         what: 'quotes.db is a folder',

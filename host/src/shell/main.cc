@@ -33,7 +33,10 @@ int main() {
   // Before any web context exists: WebKit and the desktop name things after it.
   g_set_prgname(quotes::shell::window::kProgramName);
   g_set_application_name(std::string(quotes::config::kProductName).c_str());
-  if (!gtk_init_check(nullptr, nullptr)) return Fatal("cannot open the display");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return Fatal("cannot open the display (no DISPLAY or WAYLAND_DISPLAY? "
+                 "on a machine without one, run it under xvfb-run -a)");
+  }
 
   std::unique_ptr<quotes::DbState> state;
   try {

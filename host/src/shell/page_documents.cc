@@ -2,8 +2,6 @@
 
 #include <brotli/decode.h>
 
-#include <cassert>
-#include <cstring>
 
 namespace quotes::shell {
 namespace {
