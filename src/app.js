@@ -190,17 +190,26 @@ async function loadCatalog() {
 
 // ---------------------------------------------------------------- quote list
 
-// Per-record caches so a search keystroke only filters and joins strings.
-var _searchKeys = new WeakMap();
+// Lower-case search texts and status counts of `quotes`, rebuilt whenever
+// `quotes` is replaced, so a keystroke only scans flat arrays.
+var _index = { of: null, n: 0, names: [], numbers: [], counts: null };
 var _itemHtml = new WeakMap();
 
-function searchKey(q) {
-  var k = _searchKeys.get(q);
-  if (k === undefined) {
-    k = [txt(q.customer_name).toLowerCase(), txt(q.quote_number).toLowerCase()];
-    _searchKeys.set(q, k);
+function quoteIndex() {
+  if (_index.of === quotes && _index.n === quotes.length) return _index;
+  var n = quotes.length;
+  var names = new Array(n);
+  var numbers = new Array(n);
+  var counts = { draft: 0, sent: 0, accepted: 0, declined: 0 };
+  for (var i = 0; i < n; i++) {
+    var q = quotes[i];
+    names[i] = txt(q.customer_name).toLowerCase();
+    numbers[i] = txt(q.quote_number).toLowerCase();
+    var s = q.status;
+    if (s === 'draft' || s === 'sent' || s === 'accepted' || s === 'declined') counts[s]++;
   }
-  return k;
+  _index = { of: quotes, n: n, names: names, numbers: numbers, counts: counts };
+  return _index;
 }
 
 function filterList() {
@@ -209,15 +218,17 @@ function filterList() {
 
 function applyFilters() {
   var query = (el('searchInput').value || '').toLowerCase();
-  var list = quotes;
-  if (currentFilter !== 'all') {
-    list = list.filter(function (q) { return q.status === currentFilter; });
-  }
-  if (query) {
-    list = list.filter(function (q) {
-      var k = searchKey(q);
-      return k[0].indexOf(query) !== -1 || k[1].indexOf(query) !== -1;
-    });
+  var idx = quoteIndex();
+  var all = currentFilter === 'all';
+  var list = [];
+  if (all && !query) {
+    list = quotes;
+  } else {
+    for (var i = 0; i < quotes.length; i++) {
+      if (!all && quotes[i].status !== currentFilter) continue;
+      if (query && idx.names[i].indexOf(query) === -1 && idx.numbers[i].indexOf(query) === -1) continue;
+      list.push(quotes[i]);
+    }
   }
   renderList(list);
 }
@@ -249,11 +260,7 @@ function itemBody(q) {
 }
 
 function renderList(list) {
-  var counts = { draft: 0, sent: 0, accepted: 0, declined: 0 };
-  for (var i = 0; i < quotes.length; i++) {
-    var s = quotes[i].status;
-    if (s === 'draft' || s === 'sent' || s === 'accepted' || s === 'declined') counts[s]++;
-  }
+  var counts = quoteIndex().counts;
   el('cAll').textContent = String(quotes.length);
   el('cDraft').textContent = String(counts.draft);
   el('cSent').textContent = String(counts.sent);
@@ -261,17 +268,71 @@ function renderList(list) {
   el('cDeclined').textContent = String(counts.declined);
 
   var box = el('quoteList');
+  _listView = list;
   if (!list.length) {
+    _listWindow = null;
     box.innerHTML = '<div class="empty">No quotes match this filter.</div>';
     return;
   }
-  var parts = new Array(list.length);
-  for (var j = 0; j < list.length; j++) {
-    var q = list[j];
-    var sel = currentId !== null && Number(q.id) === Number(currentId);
-    parts[j] = (sel ? '<div class="qi selected"' : '<div class="qi"') + itemBody(q);
+  if (list.length <= LIST_FULL_LIMIT) {
+    _listWindow = null;
+    box.innerHTML = itemsHTML(list, 0, list.length);
+    return;
   }
-  box.innerHTML = parts.join('');
+  drawListWindow(true);
+}
+
+function itemsHTML(list, from, to) {
+  var parts = new Array(to - from);
+  var sel = currentId === null ? null : Number(currentId);
+  for (var j = from; j < to; j++) {
+    var q = list[j];
+    parts[j - from] = (sel !== null && Number(q.id) === sel ? '<div class="qi selected"' : '<div class="qi"') + itemBody(q);
+  }
+  return parts.join('');
+}
+
+// Long lists are drawn as a window of items around the visible part, between
+// two spacers that stand for the rest, so a keystroke or a scroll only lays out
+// a few dozen items however many quotes there are. Items all have one height
+// (every line is a single, clipped line), measured from a drawn item.
+var LIST_FULL_LIMIT = 60;
+var LIST_OVERSCAN = 10;
+var _listView = [];
+var _listWindow = null;   // {from, to} of the drawn items, or null when all are drawn
+var _itemHeight = 0;
+
+function drawListWindow(force) {
+  var box = el('quoteList');
+  var list = _listView;
+  var h = _itemHeight || 80;
+  var visible = Math.ceil((box.clientHeight || 600) / h);
+  var first = Math.floor(box.scrollTop / h);
+  if (!force && _listWindow && first - LIST_OVERSCAN / 3 >= _listWindow.from &&
+      first + visible + LIST_OVERSCAN / 3 <= _listWindow.to) {
+    return;
+  }
+  var from = Math.max(0, first - LIST_OVERSCAN);
+  var to = Math.min(list.length, first + visible + LIST_OVERSCAN);
+  if (to <= from) {
+    from = Math.max(0, list.length - visible - LIST_OVERSCAN);
+    to = list.length;
+  }
+  _listWindow = { from: from, to: to };
+  box.innerHTML = '<div class="qi-spacer" style="height:' + (from * h) + 'px"></div>' +
+    itemsHTML(list, from, to) +
+    '<div class="qi-spacer" style="height:' + ((list.length - to) * h) + 'px"></div>';
+  if (!_itemHeight) {
+    var item = box.querySelector('.qi');
+    if (item && item.offsetHeight) {
+      _itemHeight = item.offsetHeight;
+      if (_itemHeight !== h) drawListWindow(true);
+    }
+  }
+}
+
+function onListScroll() {
+  if (_listWindow) drawListWindow(false);
 }
 
 function exportCSV() {
@@ -1036,4 +1097,8 @@ async function deleteCatalogItem(id) {
 
 // ---------------------------------------------------------------- go
 
-if (window.DB) init();
+if (window.DB) {
+  el('quoteList').addEventListener('scroll', onListScroll, { passive: true });
+  window.addEventListener('resize', onListScroll);
+  init();
+}

@@ -250,3 +250,66 @@ test('Export CSV reports the saved path, a cancel and a failure', async () => {
     await app.stop();
   }
 });
+
+test('a long list scrolls through every quote and keeps its place when one is opened', async () => {
+  const app = await p.startWith();
+  try {
+    const d = app.driver;
+    const N = 500;
+    h.sqlite(
+      app.dbPath,
+      `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${N})
+       INSERT INTO quotes (quote_number, customer_name, quote_date, total, status, currency)
+       SELECT printf('QT-%04d', i), 'Customer ' || i, '2026-01-01', i, 'sent', 'USD' FROM n;`,
+    );
+    await p.reload(d);
+    assert.equal((await p.counts(d)).cAll, String(N));
+    const scrollTo = (top) =>
+      d.executeScript('const l = document.getElementById("quoteList"); l.scrollTop = arguments[0]; return l.scrollTop;', top);
+    // Wait for the scroll event to redraw, then read what is on screen.
+    const onScreen = async () => {
+      await d.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));');
+      return d.executeScript(`
+        const l = document.getElementById('quoteList').getBoundingClientRect();
+        return Array.from(document.querySelectorAll('#quoteList .qi'))
+          .filter((e) => { const r = e.getBoundingClientRect(); return r.bottom > l.top && r.top < l.bottom; })
+          .map((e) => e.querySelector('.qi-num').textContent);`);
+    };
+    assert.equal((await onScreen())[0], `QT-0${N}`);
+
+    // Every part of the list can be scrolled to, in order.
+    const height = await d.executeScript('return document.getElementById("quoteList").scrollHeight');
+    const seen = new Set();
+    for (let top = 0; top < height; top += 300) {
+      await scrollTo(top);
+      for (const n of await onScreen()) seen.add(n);
+    }
+    await scrollTo(height);
+    const last = await onScreen();
+    for (const n of last) seen.add(n);
+    assert.equal(last[last.length - 1], 'QT-0001');
+    assert.equal(seen.size, N, 'every quote came on screen');
+
+    // Opening a quote far down keeps the list where it is, with the mark on it.
+    const top = await scrollTo(height / 2);
+    const middle = await onScreen();
+    const pick = middle[Math.floor(middle.length / 2)];
+    await p.openQuoteByNumber(d, pick);
+    assert.equal(await d.executeScript('return document.getElementById("quoteList").scrollTop'), top);
+    const selected = await d.executeScript(
+      'return Array.from(document.querySelectorAll("#quoteList .qi.selected .qi-num")).map((e) => e.textContent)',
+    );
+    assert.deepEqual(selected, [pick]);
+    assert.ok((await onScreen()).includes(pick));
+
+    // A search narrows it as usual.
+    await p.type(d, 'searchInput', 'customer 25');
+    const found = await d.executeScript(
+      'return Array.from(document.querySelectorAll("#quoteList .qi .qi-num")).map((e) => e.textContent)',
+    );
+    assert.deepEqual(found, ['QT-0259', 'QT-0258', 'QT-0257', 'QT-0256', 'QT-0255', 'QT-0254', 'QT-0253',
+      'QT-0252', 'QT-0251', 'QT-0250', 'QT-0025']);
+  } finally {
+    await app.stop();
+  }
+});
