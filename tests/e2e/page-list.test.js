@@ -313,3 +313,45 @@ test('a long list scrolls through every quote and keeps its place when one is op
     await app.stop();
   }
 });
+
+test('without the desktop bridge the page shows only its error block', async () => {
+  const app = await p.startWith();
+  try {
+    const d = app.driver;
+    // The shell gives the bridge to the window's own page only; the same page
+    // in a frame runs without it.
+    const r = await d.executeAsyncScript(`
+      const done = arguments[0];
+      const f = document.createElement('iframe');
+      f.style.width = '600px';
+      f.style.height = '300px';
+      f.onload = () => {
+        const w = f.contentWindow;
+        const body = f.contentDocument.body;
+        const block = body.firstElementChild;
+        const cs = w.getComputedStyle(block);
+        done({
+          bridge: typeof w.__MARROWFIELD__,
+          db: typeof w.DB,
+          children: body.children.length,
+          text: body.textContent,
+          padding: cs.paddingTop + ' ' + cs.paddingLeft,
+          color: cs.color,
+          font: cs.fontFamily,
+        });
+      };
+      f.src = 'index.html';
+      document.body.appendChild(f);`);
+    assert.deepEqual(r, {
+      bridge: 'undefined',
+      db: 'undefined',
+      children: 1,
+      text: 'This app must run inside the Marrowfield Quotes desktop window.',
+      padding: '40px 40px',
+      color: 'rgb(185, 28, 28)',
+      font: 'sans-serif',
+    });
+  } finally {
+    await app.stop();
+  }
+});
