@@ -13,8 +13,10 @@
 //       env         extra environment variables for the program.
 //       setup(dirs) called before the program starts, with the folders below
 //                   (e.g. to install a URL handler or prepare a database).
-//       printToPdf  absolute path: window.print() writes a PDF there instead
-//                   of showing the print dialog.
+//       printToPdf  absolute path: window.print() writes a PDF there through
+//                   GTK's "Print to File" instead of showing the print dialog
+//                   (the program's QUOTES_PRINT_TO_PDF). Needed under WebDriver
+//                   anyway: a driven view never opens the print dialog.
 //     Returns { driver, pid, root, home, dataHome, configHome, cacheHome,
 //               dataDir, dbPath, display, env, stop() }
 //       dataDir/dbPath: the program's data folder and quotes.db.
@@ -38,8 +40,10 @@
 //     temp XDG folders; each URI it is asked to open is appended to logPath.
 //   binaryPath(), repoRoot
 //
-// A missing Xvfb, WebKitWebDriver, xdotool, sqlite3 or binary is an error,
-// never a skip.
+// The program runs with no session bus (DBUS_SESSION_BUS_ADDRESS=disabled:),
+// so no bus or accessibility daemon outlives a test, and file dialogs are
+// GTK's own. A missing Xvfb, WebKitWebDriver, xdotool, sqlite3 or binary is
+// an error, never a skip.
 'use strict';
 
 const { spawn, execFileSync } = require('node:child_process');
@@ -174,6 +178,9 @@ function makeDirs(root) {
     NO_AT_BRIDGE: '1',
     GTK_A11Y: 'none',
     MESA_SHADER_CACHE_DISABLE: 'true',
+    // No session bus: nothing autolaunches a bus or accessibility daemons
+    // that would outlive the test; GTK falls back to its own dialogs.
+    DBUS_SESSION_BUS_ADDRESS: 'disabled:',
   };
   return dirs;
 }
