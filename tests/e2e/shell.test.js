@@ -255,6 +255,7 @@ describe('links leave the web view', () => {
       { href: 'https://example.com/blank', target: '_blank', how: 'target=_blank' },
       { href: 'tel:+2348000000000', how: 'tel link' },
       { href: 'http://example.com/ctrl', how: 'ctrl click', keys: Key.CONTROL },
+      { href: 'mailto:shift@example.com', how: 'shift click', keys: Key.SHIFT },
     ];
     for (const c of cases) {
       const link = await addLink(c.href, c.target);
