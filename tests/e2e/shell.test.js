@@ -281,6 +281,19 @@ describe('links leave the web view', () => {
     assert.equal(opened().length, before);
     assert.equal((await h.invoke(app.driver, 'list_quotes', {})).ok, true);
   });
+
+  it('opens nothing for web addresses that no click asked for', async () => {
+    const before = opened().length;
+    await app.driver.executeScript(`
+      const f = document.createElement('iframe');
+      f.src = 'https://example.com/framed';
+      document.body.appendChild(f);
+      setTimeout(() => { location.href = 'https://example.com/scripted'; }, 0);`);
+    await h.sleep(1000);
+    assert.equal(opened().length, before);
+    assert.equal(await app.driver.getCurrentUrl(), 'quotes://app/index.html');
+    assert.equal((await h.invoke(app.driver, 'list_quotes', {})).ok, true);
+  });
 });
 
 describe('CSV export through the save dialog', () => {

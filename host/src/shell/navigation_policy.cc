@@ -27,7 +27,9 @@ gboolean OnDecidePolicy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
   }
   // A new window is never opened: the program has exactly one.
   webkit_policy_decision_ignore(decision);
-  if (where == Destination::kSystemHandler) {
+  // Only what the user asked for leaves the program: a frame or script
+  // loading a web address on its own must not start the browser.
+  if (where == Destination::kSystemHandler && webkit_navigation_action_is_user_gesture(action)) {
     if (std::optional<std::string> error = OpenWithSystem(uri)) {
       g_warning("could not open %s: %s", uri, error->c_str());
     }

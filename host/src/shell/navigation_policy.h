@@ -1,7 +1,7 @@
 // Keeps every frame on the private origin. A navigation or new-window request
-// to an http, https, mailto or tel link is handed to the system's default
-// handler (this also covers links with target=_blank and Ctrl/Shift clicks);
-// any other destination is ignored.
+// that the user started (a click) to an http, https, mailto or tel link is
+// handed to the system's default handler (this also covers links with
+// target=_blank and Ctrl/Shift clicks); every other one is ignored.
 #ifndef QUOTES_SHELL_NAVIGATION_POLICY_H_
 #define QUOTES_SHELL_NAVIGATION_POLICY_H_
 
