@@ -192,7 +192,7 @@ test('the promotional link hands the toolkit page to the system', async () => {
     assert.equal(await d.getCurrentUrl(), before, 'the page stays where it is');
     assert.equal(
       await d.executeScript('return document.querySelector(".tagline").textContent'),
-      'Invoices · Receipts · Timesheets · Contracts',
+      'Invoices · Receipts · Timesheets',
     );
   } finally {
     await app.stop();
