@@ -21,8 +21,13 @@
     return;
   }
 
+  // Always a promise, so a bridge that throws reaches the caller's failure path.
   function call(name, args) {
-    return invoke(name, args || {});
+    try {
+      return Promise.resolve(invoke(name, args || {}));
+    } catch (e) {
+      return Promise.reject(e);
+    }
   }
 
   window.DB = {
