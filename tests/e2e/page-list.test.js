@@ -355,3 +355,91 @@ test('without the desktop bridge the page shows only its error block', async () 
     await app.stop();
   }
 });
+
+// The exact decimal value of a double, rounded to two decimals half away
+// from zero, written the way money text writes it: an independent reference.
+function exactMoney(x) {
+  const view = new DataView(new ArrayBuffer(8));
+  view.setFloat64(0, x);
+  const bits = view.getBigUint64(0);
+  const expBits = Number((bits >> 52n) & 0x7ffn);
+  let mant = bits & ((1n << 52n) - 1n);
+  let exp;
+  if (expBits === 0) exp = -1074;
+  else {
+    mant |= 1n << 52n;
+    exp = expBits - 1075;
+  }
+  let cents;
+  if (exp >= 0) cents = mant * 100n * (1n << BigInt(exp));
+  else {
+    const num = mant * 100n;
+    const den = 1n << BigInt(-exp);
+    cents = num / den;
+    if (2n * (num - cents * den) >= den) cents += 1n;
+  }
+  const s = cents.toString().padStart(3, '0');
+  return (x < 0 ? '-' : '') + s.slice(0, -2) + '.' + s.slice(-2);
+}
+
+test('money text, symbols, escaping and badge classes', async () => {
+  const app = await p.startWith();
+  try {
+    const d = app.driver;
+    const fmtCases = [
+      [[0.125, 'USD'], '$0.13'],
+      [[1.005, 'USD'], '$1.00'],
+      [[-5, 'USD'], '$-5.00'],
+      [[-0.125, 'EUR'], '€-0.13'],
+      [[2.675, 'GBP'], '£2.67'],
+      [[1e21, 'USD'], '$1000000000000000000000.00'],
+      [[-1.5e22, 'USD'], '$-15000000000000000000000.00'],
+      [[123456789.125, 'USD'], '$123456789.13'],
+      [[0, 'USD'], '$0.00'],
+      [[null, 'USD'], '$0.00'],
+      [['', 'USD'], '$0.00'],
+      [['12.5 each', 'USD'], '$12.50'],
+      [['abc', 'USD'], '$0.00'],
+      [[150, 'CHF'], 'CHF150.00'],
+      [[150, ''], '$150.00'],
+      [[150, undefined], '$150.00'],
+      [[7, 'XAF'], 'FCFA7.00'],
+      [[7, 'GHS'], 'GH₵7.00'],
+    ];
+    const got = await d.executeScript(
+      'return arguments[0].map(([a, c]) => fmt(a, c === null ? undefined : c))',
+      fmtCases.map(([args]) => args),
+    );
+    assert.deepEqual(got, fmtCases.map(([, want]) => want));
+
+    // Against the exact reference over doubles of every size, ties included.
+    const values = [];
+    let seed = 12345;
+    const rnd = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    for (let i = 0; i < 3000; i++) {
+      const mag = 10 ** Math.floor(rnd() * 30 - 6);
+      values.push((rnd() < 0.3 ? -1 : 1) * rnd() * mag);
+      values.push((rnd() < 0.3 ? -1 : 1) * Math.floor(rnd() * 1e6) / 8); // exact halves of cents and more
+      values.push(Math.round(rnd() * 1e5) / 1000 + 0.005);
+    }
+    values.push(Number.MAX_VALUE, -Number.MAX_VALUE, Number.MIN_VALUE, 2 ** 53 + 2, 0.005, 0.015, 0.025, 1e21 - 65536);
+    const pageTexts = await d.executeScript('return arguments[0].map((v) => fmt(v, "USD"))', values);
+    const wrong = values
+      .map((v, i) => [v, pageTexts[i], '$' + exactMoney(v)])
+      .filter(([, got2, want]) => got2 !== want);
+    assert.deepEqual(wrong.slice(0, 5), [], `${wrong.length} of ${values.length} differ`);
+
+    const other = await d.executeScript(`return {
+      syms: [sym('USD'), sym('JPY'), sym('CHF'), sym(''), sym(null), sym(undefined)],
+      esc: [esc('<a href="x">Tom & Jerry\\'s</a>'), esc(null), esc(undefined), esc(0), esc(12.5)],
+      classes: [statusClass('sent'), statusClass(''), statusClass(undefined), statusClass('expired')],
+    }`);
+    assert.deepEqual(other, {
+      syms: ['$', '¥', 'CHF', '$', '$', '$'],
+      esc: ['&lt;a href=&quot;x&quot;&gt;Tom &amp; Jerry\'s&lt;/a&gt;', '', '', '0', '12.5'],
+      classes: ['b-sent', 'b-draft', 'b-draft', 'b-expired'],
+    });
+  } finally {
+    await app.stop();
+  }
+});
