@@ -473,6 +473,19 @@ describe('process exit status', () => {
     }
   });
 
+  it('fails a WebDriver start at once, with the reason, when the program cannot start', async () => {
+    const d = h.makeDirs();
+    try {
+      fs.writeFileSync(path.join(d.root, 'plain-file'), 'x');
+      await assert.rejects(
+        h.startApp({ env: { XDG_DATA_HOME: path.join(d.root, 'plain-file', 'data') } }),
+        /exited during start-up: Marrowfield Quotes could not start: .*Not a directory/,
+      );
+    } finally {
+      fs.rmSync(d.root, { recursive: true, force: true, maxRetries: 5 });
+    }
+  });
+
   it('ends when WebDriver closes the window', async () => {
     const app = await h.startApp();
     try {

@@ -237,6 +237,7 @@ async function startApp(options = {}) {
   const app = { ...dirs };
   let display;
   let wd;
+  let sessionUp = false;
   try {
     display = await startDisplay();
     cleanups.push(() => display.stop());
@@ -255,16 +256,40 @@ async function startApp(options = {}) {
     });
     const caps = new Capabilities();
     caps.set('webkitgtk:browserOptions', { binary: bin, args: [] });
-    const driver = await WebDriver.createSession(new Executor(new HttpClient(url)), caps);
+    const driver = WebDriver.createSession(new Executor(new HttpClient(url)), caps);
     app.driver = driver;
-    const pids = await waitFor(() => {
-      const p = childrenOf(wd.pid).filter((pid) => {
+    const session = driver.getSession();
+    session.catch(() => {}); // reported through the race below
+    // WebKitWebDriver waits for ever when the program does not come up, so
+    // watch the program ourselves: its exit or a long silence ends the wait.
+    const programs = () =>
+      childrenOf(wd.pid).filter((pid) => {
         try {
-          return fs.readlinkSync(`/proc/${pid}/exe`) === bin;
+          return fs.readlinkSync(`/proc/${pid}/exe`) === bin; // fails for a zombie
         } catch {
           return false;
         }
       });
+    let seen = null;
+    let ready = false;
+    const startedAt = Date.now();
+    const watch = async () => {
+      while (!ready) {
+        const now = programs();
+        if (now.length) seen = now[0];
+        else if (seen !== null) throw new Error(`the program exited during start-up: ${wdLog.trim()}`);
+        if (Date.now() - startedAt > 30000) throw new Error(`no WebDriver session after 30 s: ${wdLog.trim()}`);
+        await sleep(50);
+      }
+    };
+    try {
+      await Promise.race([session, watch()]);
+      sessionUp = true;
+    } finally {
+      ready = true;
+    }
+    const pids = await waitFor(() => {
+      const p = programs();
       return p.length ? p : null;
     }, { what: 'the program process' });
     app.pid = pids[0];
@@ -274,8 +299,19 @@ async function startApp(options = {}) {
     await driver.manage().setTimeouts({ script: 60000, pageLoad: 30000, implicit: 0 });
     await waitForPage(driver);
   } catch (e) {
-    if (app.driver) await Promise.race([app.driver.quit().catch(() => {}), sleep(5000)]);
-    if (app.pid && alive(app.pid)) process.kill(app.pid, 'SIGKILL');
+    if (sessionUp) await Promise.race([app.driver.quit().catch(() => {}), sleep(5000)]);
+    // The program may be up even when the session failed; it is the driver's child.
+    const strays = wd ? childrenOf(wd.pid) : [];
+    if (app.pid) strays.push(app.pid);
+    for (const pid of strays) {
+      for (const p of [...childrenOf(pid), pid]) {
+        try {
+          process.kill(p, 'SIGKILL');
+        } catch {
+          // already gone
+        }
+      }
+    }
     for (const c of cleanups.reverse()) await c();
     if (dirs.madeRoot) fs.rmSync(dirs.root, { recursive: true, force: true, maxRetries: 5 });
     throw e;
