@@ -443,3 +443,76 @@ test('money text, symbols, escaping and badge classes', async () => {
     await app.stop();
   }
 });
+
+test('the main page follows its look', async () => {
+  const app = await startFixture();
+  try {
+    const d = app.driver;
+    await p.openQuoteByNumber(d, 'QT-0003');
+    await d.executeScript('showToast("Saved")');
+    await h.sleep(400);
+    // [selector, {property: expected computed value}]
+    const table = [
+      ['body', { backgroundColor: 'rgb(240, 242, 245)', color: 'rgb(17, 17, 17)', webkitUserSelect: 'none' }],
+      ['.topbar', { height: '60px', backgroundColor: 'rgb(255, 255, 255)', borderBottomWidth: '1px', paddingLeft: '24px', position: 'sticky' }],
+      ['.brand-mark', { width: '32px', height: '32px', borderRadius: '8px', backgroundColor: 'rgb(23, 104, 255)', fontWeight: '900', fontSize: '14px' }],
+      ['.brand-name', { fontSize: '16px', fontWeight: '700', color: 'rgb(0, 30, 125)' }],
+      ['.top-actions', { columnGap: '8px' }],
+      ['.top-actions .btn-primary', { backgroundColor: 'rgb(23, 104, 255)', color: 'rgb(255, 255, 255)', paddingTop: '6px', paddingLeft: '12px', fontSize: '13px', borderRadius: '8px' }],
+      ['.top-actions .btn-secondary', { backgroundColor: 'rgb(243, 244, 246)', color: 'rgb(55, 65, 81)', fontWeight: '600' }],
+      ['#sidebar', { width: '280px', flexShrink: '0', borderRightWidth: '1px', borderRightColor: 'rgb(229, 231, 235)' }],
+      ['.sidebar-head', { paddingTop: '16px', rowGap: '10px' }],
+      ['#searchInput', { fontSize: '13px', paddingTop: '9px', paddingLeft: '12px', borderTopColor: 'rgb(209, 213, 219)', borderRadius: '8px' }],
+      ['.tab:not(.active)', { fontSize: '11px', fontWeight: '600', color: 'rgb(107, 114, 128)', paddingTop: '5px', paddingLeft: '10px', borderRadius: '6px' }],
+      ['.tab.active', { backgroundColor: 'rgb(239, 246, 255)', color: 'rgb(23, 104, 255)', borderTopColor: 'rgb(191, 219, 254)' }],
+      ['.tab:not(.active) .count', { backgroundColor: 'rgb(229, 231, 235)', color: 'rgb(55, 65, 81)', fontSize: '10px', fontWeight: '700', minWidth: '18px', borderRadius: '10px' }],
+      ['.tab.active .count', { backgroundColor: 'rgb(23, 104, 255)', color: 'rgb(255, 255, 255)' }],
+      ['.qi:not(.selected)', { paddingTop: '14px', paddingLeft: '16px', borderBottomColor: 'rgb(243, 244, 246)', cursor: 'pointer' }],
+      ['.qi.selected', { backgroundColor: 'rgb(239, 246, 255)', borderLeftWidth: '3px', borderLeftColor: 'rgb(23, 104, 255)' }],
+      ['.qi-num', { fontSize: '13px', fontWeight: '600' }],
+      ['.qi-cust', { fontSize: '12px', color: 'rgb(107, 114, 128)', marginTop: '2px' }],
+      ['.qi-meta', { fontSize: '11px', color: 'rgb(156, 163, 175)', marginTop: '6px' }],
+      ['.qi-total', { fontSize: '12px', fontWeight: '600', color: 'rgb(17, 17, 17)' }],
+      ['.badge.b-sent', { fontSize: '10px', fontWeight: '700', textTransform: 'uppercase', backgroundColor: 'rgb(219, 234, 254)', color: 'rgb(29, 78, 216)', borderRadius: '10px' }],
+      ['.badge.b-expired', { backgroundColor: 'rgb(254, 243, 199)', color: 'rgb(146, 64, 14)' }],
+      ['.badge.b-declined', { backgroundColor: 'rgb(254, 226, 226)', color: 'rgb(220, 38, 38)' }],
+      ['.badge.b-accepted', { backgroundColor: 'rgb(220, 252, 231)', color: 'rgb(21, 128, 61)' }],
+      ['.badge.b-draft', { backgroundColor: 'rgb(243, 244, 246)', color: 'rgb(107, 114, 128)' }],
+      ['.sidebar-foot', { paddingTop: '12px', paddingLeft: '16px', borderTopColor: 'rgb(238, 240, 245)' }],
+      ['.promo', { fontSize: '12.5px', fontWeight: '700', color: 'rgb(23, 104, 255)', cursor: 'pointer' }],
+      ['.tagline', { fontSize: '11px', fontWeight: '600', color: 'rgb(156, 163, 175)', marginTop: '3px' }],
+      ['#mainArea', { paddingTop: '24px', overflowY: 'auto' }],
+      ['.card', { borderRadius: '12px', paddingTop: '24px', marginBottom: '16px', boxShadow: 'rgba(0, 0, 0, 0.06) 0px 1px 3px 0px' }],
+      ['.card-title', { fontSize: '14px', fontWeight: '700', textTransform: 'uppercase', color: 'rgb(107, 114, 128)' }],
+      ['label', { fontSize: '12px', fontWeight: '600', color: 'rgb(55, 65, 81)', display: 'block', marginBottom: '5px' }],
+      ['#fCustName', { paddingTop: '9px', paddingLeft: '12px', borderRadius: '8px', fontSize: '14px', borderTopColor: 'rgb(209, 213, 219)' }],
+      ['#fNotes', { minHeight: '70px', resize: 'vertical' }],
+      ['.btn-danger', { backgroundColor: 'rgb(254, 242, 242)', color: 'rgb(239, 68, 68)' }],
+      ['.btn-wa', { backgroundColor: 'rgb(37, 211, 102)', color: 'rgb(255, 255, 255)' }],
+      ['#itemsBody input', { paddingTop: '7px', paddingLeft: '10px' }],
+      ['.f-qty', { width: '70px' }],
+      ['.f-price', { width: '100px' }],
+      ['#fDiscVal', { width: '80px', textAlign: 'right' }],
+      ['#fDiscType', { width: '60px' }],
+      ['#fTax', { width: '70px', textAlign: 'right' }],
+      ['.t-row.grand', { fontSize: '18px', fontWeight: '700', borderTopWidth: '2px', borderTopColor: 'rgb(229, 231, 235)', paddingTop: '8px', marginTop: '4px' }],
+      ['.add-row', { marginTop: '10px', borderTopStyle: 'dashed', fontSize: '13px', borderRadius: '8px', color: 'rgb(107, 114, 128)' }],
+      ['.row-x', { color: 'rgb(239, 68, 68)', fontSize: '18px' }],
+      ['.toast', { position: 'fixed', bottom: '24px', right: '24px', backgroundColor: 'rgb(17, 17, 17)', color: 'rgb(255, 255, 255)', borderRadius: '10px', fontSize: '14px', fontWeight: '500', whiteSpace: 'nowrap', textOverflow: 'ellipsis', opacity: '1' }],
+    ];
+    const got = await d.executeScript(
+      `return arguments[0].map(([sel, want]) => {
+         const e = document.querySelector(sel);
+         if (!e) return [sel, null];
+         const cs = getComputedStyle(e);
+         return [sel, Object.fromEntries(Object.keys(want).map((k) => [k, cs[k]]))];
+       });`,
+      table,
+    );
+    assert.deepEqual(got, table);
+    // The fields inside the page stay selectable while the page text is not.
+    assert.equal(await d.executeScript('return getComputedStyle(document.getElementById("fNotes")).webkitUserSelect'), 'text');
+  } finally {
+    await app.stop();
+  }
+});
