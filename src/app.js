@@ -463,7 +463,7 @@ function renderForm(q) {
     '</div>' +
     '<div class="card">' +
       '<h3 class="card-title">Line Items</h3>' +
-      (_itemsUnreadable ? '<div class="items-note">The saved line items of this quote could not be read. They are kept as stored until you save this quote.</div>' : '') +
+      (_itemsUnreadable ? '<div class="items-note">The saved line items of this quote could not be read. They stay as stored until this quote is saved (sharing a draft saves it too); saving stores the rows shown here.</div>' : '') +
       '<table class="items-table"><thead><tr><th>Description</th><th>Qty</th><th>Unit Price</th><th>Total</th><th class="col-x"></th></tr></thead>' +
       '<tbody id="itemsBody"></tbody></table>' +
       '<button class="add-row" onclick="addRow()">+ Add line item</button>' +
