@@ -36,7 +36,7 @@ WebKitSettings* NewSettings() {
   webkit_settings_set_enable_page_cache(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  // Composited (GPU) drawing costs about 80 MB more across WebKit's
+  // Composited (GPU) drawing costs about 100 MB more across WebKit's
   // processes and buys nothing for a static form-and-list page.
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return settings;
