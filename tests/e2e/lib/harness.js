@@ -18,7 +18,11 @@
 //                   (the program's QUOTES_PRINT_TO_PDF). Needed under WebDriver
 //                   anyway: a driven view never opens the print dialog.
 //     Returns { driver, pid, root, home, dataHome, configHome, cacheHome,
-//               dataDir, dbPath, display, env, stop() }
+//               dataDir, dbPath, display, env, webDriverLog(), stop() }
+//       webDriverLog(): what WebKitWebDriver and the program wrote to
+//               stdout/stderr so far.
+//     Rejects (within about 30 s, with the program's stderr) when the program
+//     exits during start-up or no session comes up.
 //       dataDir/dbPath: the program's data folder and quotes.db.
 //       env: the full environment the program runs with (DISPLAY included).
 //       stop(): ends the session, makes sure the program is gone (by pid),
