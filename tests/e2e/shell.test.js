@@ -43,6 +43,11 @@ describe('first and second start', () => {
       assert.deepEqual(h.sqlite(dirs.dbPath, 'SELECT id, name FROM business'), [{ id: 1, name: 'My Business' }]);
       // WebKit's own website data stays out of the program's folders.
       assert.deepEqual(fs.readdirSync(dirs.dataHome), ['com.marrowfield.quotes']);
+      assert.deepEqual(fs.readdirSync(dirs.dataDir), ['quotes.db']);
+      for (const dir of [dirs.cacheHome, dirs.configHome, dirs.home]) {
+        const names = fs.readdirSync(dir);
+        assert.ok(!names.includes('quotes') && !names.includes('com.marrowfield.quotes'), `${dir}: ${names}`);
+      }
     } finally {
       await app.stop();
     }
