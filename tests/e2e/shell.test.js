@@ -478,6 +478,31 @@ describe('process exit status', () => {
     }
   });
 
+  it('runs two copies at once on the same database', async () => {
+    const d = h.makeDirs();
+    try {
+      const env = { ...d.env, DISPLAY: display.display };
+      const runs = [await h.runProgram({ env }), await h.runProgram({ env })];
+      const ids = await h.waitFor(
+        () => {
+          const found = h.xdotool(display.display, 'search', '--onlyvisible', '--name', '^Marrowfield Quotes$').trim().split('\n');
+          return found.length === 2 ? found : null;
+        },
+        { timeout: 30000, what: 'two windows' },
+      );
+      await h.sleep(1000);
+      assert.deepEqual(h.sqlite(d.dbPath, 'SELECT count(*) AS n FROM business'), [{ n: 1 }]);
+      for (const id of ids) {
+        execFileSync('python3', [path.join(__dirname, 'lib', 'close_window.py'), id], {
+          env: { ...process.env, DISPLAY: display.display },
+        });
+      }
+      for (const run of runs) assert.equal((await run.exited).code, 0);
+    } finally {
+      fs.rmSync(d.root, { recursive: true, force: true, maxRetries: 5 });
+    }
+  });
+
   it('fails a WebDriver start at once, with the reason, when the program cannot start', async () => {
     const d = h.makeDirs();
     try {
