@@ -13,6 +13,12 @@ const { By, Key } = require('selenium-webdriver');
 const h = require('./lib/harness');
 const p = require('./page-helpers');
 
+// Toasts of quick succession can be hidden early by an older toast's timer,
+// so a toast is awaited by its text, cleared before each action.
+const clearToast = (d) => d.executeScript('document.getElementById("toast").textContent = ""');
+const toastSays = (d, msg) =>
+  h.waitFor(async () => (await p.toastText(d)) === msg, { what: `the toast "${msg}"` });
+
 const LIMIT = 2 * 1024 * 1024;
 const ICON = fs.readFileSync(path.join(h.repoRoot, 'host', 'icons', 'quotes-32.png'));
 
@@ -124,8 +130,9 @@ test('the business dialog is prefilled, keeps typed text on cancel and saves an 
     await p.type(d, 'bizPhone', '');
     await p.type(d, 'bizPrefix', '');
     await d.findElement(By.css('#bizCurrency option[value="EUR"]')).click();
+    await clearToast(d);
     await p.clickButton(d, 'Save');
-    await p.toast(d, 'Business info saved');
+    await toastSays(d, 'Business info saved');
     assert.equal(await isOpen(d, 'bizModal'), false);
     assert.deepEqual(business(app), {
       name: '  Kiln & Co  ', email: STORED.email, phone: '', address: STORED.address,
@@ -151,8 +158,9 @@ test('the business dialog is prefilled, keeps typed text on cancel and saves an 
     // A failing save keeps the dialog open with its fields.
     h.sqlite(app.dbPath, 'ALTER TABLE business RENAME TO business_away');
     await p.type(d, 'bizName', 'Will not be stored');
+    await clearToast(d);
     await p.clickButton(d, 'Save');
-    await p.toast(d, 'Save failed');
+    await toastSays(d, 'Save failed');
     assert.equal(await isOpen(d, 'bizModal'), true);
     assert.equal(await p.value(d, 'bizName'), 'Will not be stored');
     assert.equal(await d.executeScript('return bizData.name'), '  Kiln & Co  ');
@@ -178,8 +186,9 @@ test('a logo of exactly 2 MiB is uploaded, one byte more is refused, and removal
     assert.deepEqual(await logoState(d), { src: null, text: 'No logo', remove: false, page: '' });
 
     // Exactly the limit: stored at once as a data URL and shown.
+    await clearToast(d);
     await input.sendKeys(exact.file);
-    await p.toast(d, 'Logo uploaded');
+    await toastSays(d, 'Logo uploaded');
     assert.equal(business(app).logo, exact.dataUrl);
     let s = await logoState(d);
     assert.equal(s.src, exact.dataUrl);
@@ -202,15 +211,17 @@ test('a logo of exactly 2 MiB is uploaded, one byte more is refused, and removal
     assert.equal(business(app).logo, exact.dataUrl);
     assert.equal((await logoState(d)).remove, true);
 
+    await clearToast(d);
     await d.findElement(By.id('removeLogoBtn')).click();
     assert.equal(await p.answerDialog(d), 'Remove the logo?');
-    await p.toast(d, 'Logo removed');
+    await toastSays(d, 'Logo removed');
     assert.equal(business(app).logo, null);
     assert.deepEqual(await logoState(d), { src: null, text: 'No logo', remove: false, page: '' });
 
     // The same file can be chosen again after a refusal or an upload.
+    await clearToast(d);
     await input.sendKeys(exact.file);
-    await p.toast(d, 'Logo uploaded');
+    await toastSays(d, 'Logo uploaded');
     assert.equal(business(app).logo, exact.dataUrl);
 
     // A failing save_logo shows the alert and keeps the logo as it was.
@@ -251,8 +262,9 @@ test('the catalog dialog adds trimmed items, refuses a blank name and removes wi
     for (const [name, price] of adds) {
       await p.type(d, 'catName', name);
       await p.setValue(d, 'catPrice', price);
+      await clearToast(d);
       await p.clickButton(d, 'Add');
-      await p.toast(d, 'Item saved');
+      await toastSays(d, 'Item saved');
       assert.equal(await p.value(d, 'catName'), '');
       assert.equal(await p.value(d, 'catPrice'), '');
     }

@@ -51,7 +51,14 @@ async function waitForPdf(pdf) {
 // sequence of lines with runs of spaces folded.
 async function printed(app) {
   fs.rmSync(app.pdf, { force: true });
-  await p.clickButton(app.driver, 'Print / PDF');
+  // The page is hidden for half a second after the previous print.
+  await h.waitFor(() => app.driver.executeScript('return !document.body.classList.contains("printing")'), {
+    what: 'the end of print mode',
+  });
+  // The editor is taller than the window; bring the button into view first.
+  const button = await app.driver.findElement(p.byText('button', 'Print / PDF'));
+  await app.driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', button);
+  await button.click();
   await waitForPdf(app.pdf);
   const layout = execFileSync('pdftotext', ['-layout', app.pdf, '-'], { encoding: 'utf8' });
   const lines = layout.split('\n').map((l) => l.replace(/\s+/g, ' ').trim()).filter(Boolean);
@@ -196,6 +203,7 @@ test('discount and tax rows print only when above 0, with their amounts', async 
       await p.setValue(d, 'fDiscVal', disc);
       await p.setValue(d, 'fTax', tax);
       const { lines } = await printed(app);
+      assert.equal(await d.executeScript('return document.querySelector("#printArea .status-stamp").textContent'), 'Draft');
       const from = lines.findIndex((l) => l.startsWith('Subtotal'));
       const to = lines.findIndex((l) => l.startsWith('Total '));
       assert.deepEqual(lines.slice(from, to + 1), expected, `discount ${disc} ${type}, tax ${tax}`);

@@ -13,6 +13,12 @@ const { By } = require('selenium-webdriver');
 const h = require('./lib/harness');
 const p = require('./page-helpers');
 
+// Toasts of quick succession can be hidden early by an older toast's timer,
+// so a toast is awaited by its text, cleared before each action.
+const clearToast = (d) => d.executeScript('document.getElementById("toast").textContent = ""');
+const toastSays = (d, msg) =>
+  h.waitFor(async () => (await p.toastText(d)) === msg, { what: `the toast "${msg}"` });
+
 // Each field gets its own mark, so a run script names the field it came from.
 let marks = 0;
 const MARKS = {};
@@ -213,8 +219,9 @@ test('script-bearing texts stay text in every view and on paper', async () => {
     await h.waitFor(async () => (await p.value(d, 'fNum')) !== Q.quote_number, { what: 'the new quote' });
     assert.ok((await p.value(d, 'fNum')).startsWith(BIZ.quote_prefix));
     await p.type(d, 'fCustName', '<b id=typed>typed</b><img src=x onerror=window.__pwned=999>');
+    await clearToast(d);
     await press(d, 'Save Quote');
-    await p.toast(d, 'Quote saved');
+    await toastSays(d, 'Quote saved');
     await assertClean(d, 'saved typed quote');
     assert.equal(await d.executeScript('return document.getElementById("typed")'), null);
 
@@ -243,8 +250,9 @@ test('script-bearing texts stay text in every view and on paper', async () => {
       .map((id) => document.getElementById(id).value).concat([document.querySelector('#logoImg img').getAttribute('src')])`);
     assert.deepEqual(biz, [BIZ.name, BIZ.email, BIZ.phone, BIZ.address, BIZ.currency, LOGO]);
     // Saving it back stores the same texts.
+    await clearToast(d);
     await press(d, 'Save');
-    await p.toast(d, 'Business info saved');
+    await toastSays(d, 'Business info saved');
     await assertClean(d, 'business saved');
     assert.equal(h.sqlite(app.dbPath, 'SELECT name FROM business')[0].name, BIZ.name);
 
