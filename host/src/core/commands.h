@@ -1,5 +1,5 @@
-// The bodies of the commands of Parts 3.1 to 3.4. Each returns its result as
-// JSON text, or throws CommandError (DbError included) with its error text.
+// The bodies of the quote, business, customer, catalog, export and link
+// commands. Each returns its result as JSON text, or throws CommandError (DbError included) with its error text.
 #ifndef QUOTES_CORE_COMMANDS_H_
 #define QUOTES_CORE_COMMANDS_H_
 

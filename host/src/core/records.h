@@ -1,4 +1,4 @@
-// The input records of Parts 3.1 to 3.3, with their defaults.
+// The input records of the quote, business, customer and catalog commands, with their defaults.
 #ifndef QUOTES_CORE_RECORDS_H_
 #define QUOTES_CORE_RECORDS_H_
 
