@@ -1,5 +1,6 @@
 // The bodies of the quote, business, customer, catalog, export and link
-// commands. Each returns its result as JSON text, or throws CommandError (DbError included) with its error text.
+// commands. Each returns its result as JSON text, or throws CommandError
+// (DbError included) with its error text.
 #ifndef QUOTES_CORE_COMMANDS_H_
 #define QUOTES_CORE_COMMANDS_H_
 
