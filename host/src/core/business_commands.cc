@@ -11,20 +11,14 @@ std::string GetBusiness(DbState& state) {
     Statement st = conn.Prepare(
         "SELECT name,email,phone,address,logo,currency,quote_prefix FROM business WHERE id=1");
     st.StepOneRow();
-    std::string out = "{\"name\":";
-    json_out::AppendString(out, st.TextOrNull(0).value_or(""));
-    out += ",\"email\":";
-    json_out::AppendString(out, st.TextOrNull(1).value_or(""));
-    out += ",\"phone\":";
-    json_out::AppendString(out, st.TextOrNull(2).value_or(""));
-    out += ",\"address\":";
-    json_out::AppendString(out, st.TextOrNull(3).value_or(""));
-    out += ",\"logo\":";
-    json_out::AppendString(out, st.TextOrNull(4).value_or(""));
-    out += ",\"currency\":";
-    json_out::AppendString(out, st.TextOrNull(5).value_or("USD"));
-    out += ",\"quote_prefix\":";
-    json_out::AppendString(out, st.TextOrNull(6).value_or("QT-"));
+    std::string out = "{";
+    json_out::AppendMember(out, "\"name\":", st.TextOrNull(0).value_or(""));
+    json_out::AppendMember(out, ",\"email\":", st.TextOrNull(1).value_or(""));
+    json_out::AppendMember(out, ",\"phone\":", st.TextOrNull(2).value_or(""));
+    json_out::AppendMember(out, ",\"address\":", st.TextOrNull(3).value_or(""));
+    json_out::AppendMember(out, ",\"logo\":", st.TextOrNull(4).value_or(""));
+    json_out::AppendMember(out, ",\"currency\":", st.TextOrNull(5).value_or("USD"));
+    json_out::AppendMember(out, ",\"quote_prefix\":", st.TextOrNull(6).value_or("QT-"));
     out += '}';
     return out;
   });

@@ -2,6 +2,7 @@
 #include "commands.h"
 #include "db_state.h"
 #include "json_out.h"
+#include "run_with_id.h"
 #include "text.h"
 
 namespace quotes::commands {
@@ -9,9 +10,9 @@ namespace {
 
 constexpr const char* kNameRequired = "name required";
 
+// A nullable text column as a JSON member; NULL reads as "".
 void AppendKeyText(std::string& out, const char* key_fragment, const Statement& st, int col) {
-  out += key_fragment;
-  json_out::AppendString(out, st.TextOrNull(col).value_or(""));
+  json_out::AppendMember(out, key_fragment, st.TextOrNull(col).value_or(""));
 }
 
 }  // namespace
@@ -68,12 +69,7 @@ std::string SaveCustomer(DbState& state, const CustomerInput& c) {
 }
 
 std::string DeleteCustomer(DbState& state, int64_t id) {
-  state.WithConnection([&](Connection& conn) {
-    Statement st = conn.Prepare("DELETE FROM customers WHERE id=?1");
-    st.BindInt(1, id);
-    st.Run();
-  });
-  return "null";
+  return RunWithId(state, "DELETE FROM customers WHERE id=?1", id);
 }
 
 std::string ListCatalog(DbState& state) {
@@ -115,12 +111,7 @@ std::string SaveCatalogItem(DbState& state, const CatalogInput& item) {
 }
 
 std::string DeleteCatalogItem(DbState& state, int64_t id) {
-  state.WithConnection([&](Connection& conn) {
-    Statement st = conn.Prepare("DELETE FROM catalog WHERE id=?1");
-    st.BindInt(1, id);
-    st.Run();
-  });
-  return "null";
+  return RunWithId(state, "DELETE FROM catalog WHERE id=?1", id);
 }
 
 std::string GetProducts(DbState& state) {

@@ -18,6 +18,16 @@ void AppendInt(std::string& out, int64_t v);
 // value that is not finite is written as null.
 void AppendDouble(std::string& out, double v);
 
+// Append `key_fragment` (e.g. ",\"name\":") and then the value.
+inline void AppendMember(std::string& out, std::string_view key_fragment, std::string_view value) {
+  out.append(key_fragment);
+  AppendString(out, value);
+}
+inline void AppendMember(std::string& out, std::string_view key_fragment, double value) {
+  out.append(key_fragment);
+  AppendDouble(out, value);
+}
+
 inline std::string String(std::string_view s) {
   std::string out;
   AppendStringLossy(out, s);

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "db_state.h"
 #include "json_out.h"
+#include "run_with_id.h"
 #include "result_buffer.h"
 #include "text.h"
 
@@ -69,35 +70,25 @@ QuoteInput ReadQuote(Connection& conn, int64_t id) {
   return q;
 }
 
-void AppendKeyString(std::string& out, std::string_view key_fragment, std::string_view value) {
-  out.append(key_fragment);
-  json_out::AppendString(out, value);
-}
-
-void AppendKeyDouble(std::string& out, std::string_view key_fragment, double value) {
-  out.append(key_fragment);
-  json_out::AppendDouble(out, value);
-}
-
 std::string QuoteJson(const QuoteInput& q) {
   std::string out = "{\"id\":";
   json_out::AppendInt(out, q.id);
-  AppendKeyString(out, ",\"quote_number\":", q.quote_number);
-  AppendKeyString(out, ",\"customer_name\":", q.customer_name);
-  AppendKeyString(out, ",\"customer_email\":", q.customer_email);
-  AppendKeyString(out, ",\"customer_phone\":", q.customer_phone);
-  AppendKeyString(out, ",\"customer_address\":", q.customer_address);
-  AppendKeyString(out, ",\"quote_date\":", q.quote_date);
-  AppendKeyString(out, ",\"valid_until\":", q.valid_until);
-  AppendKeyString(out, ",\"items\":", q.items);
-  AppendKeyDouble(out, ",\"subtotal\":", q.subtotal);
-  AppendKeyDouble(out, ",\"tax\":", q.tax);
-  AppendKeyDouble(out, ",\"total\":", q.total);
-  AppendKeyString(out, ",\"notes\":", q.notes);
-  AppendKeyString(out, ",\"currency\":", q.currency);
-  AppendKeyString(out, ",\"discount_type\":", q.discount_type);
-  AppendKeyDouble(out, ",\"discount_value\":", q.discount_value);
-  AppendKeyString(out, ",\"status\":", q.status);
+  json_out::AppendMember(out, ",\"quote_number\":", q.quote_number);
+  json_out::AppendMember(out, ",\"customer_name\":", q.customer_name);
+  json_out::AppendMember(out, ",\"customer_email\":", q.customer_email);
+  json_out::AppendMember(out, ",\"customer_phone\":", q.customer_phone);
+  json_out::AppendMember(out, ",\"customer_address\":", q.customer_address);
+  json_out::AppendMember(out, ",\"quote_date\":", q.quote_date);
+  json_out::AppendMember(out, ",\"valid_until\":", q.valid_until);
+  json_out::AppendMember(out, ",\"items\":", q.items);
+  json_out::AppendMember(out, ",\"subtotal\":", q.subtotal);
+  json_out::AppendMember(out, ",\"tax\":", q.tax);
+  json_out::AppendMember(out, ",\"total\":", q.total);
+  json_out::AppendMember(out, ",\"notes\":", q.notes);
+  json_out::AppendMember(out, ",\"currency\":", q.currency);
+  json_out::AppendMember(out, ",\"discount_type\":", q.discount_type);
+  json_out::AppendMember(out, ",\"discount_value\":", q.discount_value);
+  json_out::AppendMember(out, ",\"status\":", q.status);
   out.push_back('}');
   return out;
 }
@@ -171,13 +162,13 @@ std::string ListQuotes(DbState& state) {
       out.append(first ? "{\"id\":" : ",{\"id\":");
       first = false;
       json_out::AppendInt(out, st.Int(0));
-      AppendKeyString(out, ",\"quote_number\":", st.TextOrNull(1).value_or(""));
-      AppendKeyString(out, ",\"customer_name\":", st.TextOrNull(2).value_or(""));
-      AppendKeyString(out, ",\"quote_date\":", st.TextOrNull(3).value_or(""));
-      AppendKeyString(out, ",\"valid_until\":", st.TextOrNull(4).value_or(""));
-      AppendKeyDouble(out, ",\"total\":", st.DoubleOrNull(5).value_or(0));
-      AppendKeyString(out, ",\"status\":", st.TextOrNull(6).value_or("draft"));
-      AppendKeyString(out, ",\"currency\":", st.TextOrNull(7).value_or("USD"));
+      json_out::AppendMember(out, ",\"quote_number\":", st.TextOrNull(1).value_or(""));
+      json_out::AppendMember(out, ",\"customer_name\":", st.TextOrNull(2).value_or(""));
+      json_out::AppendMember(out, ",\"quote_date\":", st.TextOrNull(3).value_or(""));
+      json_out::AppendMember(out, ",\"valid_until\":", st.TextOrNull(4).value_or(""));
+      json_out::AppendMember(out, ",\"total\":", st.DoubleOrNull(5).value_or(0));
+      json_out::AppendMember(out, ",\"status\":", st.TextOrNull(6).value_or("draft"));
+      json_out::AppendMember(out, ",\"currency\":", st.TextOrNull(7).value_or("USD"));
       out.push_back('}');
     }
     out.push_back(']');
@@ -215,12 +206,7 @@ std::string SaveQuote(DbState& state, const QuoteInput& q) {
 }
 
 std::string DeleteQuote(DbState& state, int64_t id) {
-  state.WithConnection([&](Connection& conn) {
-    Statement st = conn.Prepare("DELETE FROM quotes WHERE id=?1");
-    st.BindInt(1, id);
-    st.Run();
-  });
-  return "null";
+  return RunWithId(state, "DELETE FROM quotes WHERE id=?1", id);
 }
 
 std::string CopyNumber(std::string_view prefix, std::string_view last_number) {
