@@ -1,35 +1,51 @@
-// Marrowfield Quotes: all interface behaviour. Regions are redrawn by
-// replacing their markup; every text from a record or a field goes through
-// esc() before it enters markup, and ids enter handler attributes only as
-// numbers.
+// Marrowfield Quotes: all interface behaviour, one section per concept, in
+// this order:
+//
+//   PAGE STATE       the page-level variables that handlers and tests read by name
+//   FORMATTING       money text, currency symbols, escaping              (pure)
+//   THE QUOTE MODEL  line items, totals, numbering                       (pure)
+//   THE PAGE FRAME   element access and the toast
+//   THE LIST VIEW    sidebar list, search, status tabs, CSV export, promo link
+//   THE EDITOR       draws a quote record into the form, reads it back
+//   PRINTING         printed markup from a quote record                  (pure part)
+//   REPORTS          report figures from list records, and their markup  (pure part)
+//   SHARING          e-mail and WhatsApp messages and links from a record (pure part)
+//   DIALOGS          business profile and catalog
+//   START-UP         loading at start, then the export for node's unit tests
+//
+// The pure parts take plain records and arguments and touch neither the DOM
+// nor the page state, so tests/page runs them under node without a window.
+// Handler attributes in the markup call the page-level functions by name;
+// each section's own helpers and state live in one namespace object.
+// Regions are redrawn by replacing their markup; every text from a record or
+// a field goes through esc() before it enters markup, and ids enter handler
+// attributes only as numbers.
 'use strict';
+
+// ===========================================================================
+// PAGE STATE
+// ===========================================================================
 
 var CURRENCY_SYMBOLS = {
   USD: '$', EUR: '€', GBP: '£', CAD: 'C$', AUD: 'A$', NGN: '₦', ZAR: 'R', KES: 'KSh',
   GHS: 'GH₵', XOF: 'CFA', XAF: 'FCFA', INR: '₹', MXN: 'MX$', BRL: 'R$', JPY: '¥', PHP: '₱'
 };
-var STATUSES = ['draft', 'sent', 'accepted', 'declined', 'expired'];
-var MONTH_NAMES = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
-var DEFAULT_ITEMS = '[{"description":"","qty":1,"price":0}]';
-var TOOLKIT_URL = 'https://marrowfield.app/toolkit';
 
-var quotes = [];
-var currentId = null;
-var currentFilter = 'all';
+var quotes = [];           // list records, newest first, as list_quotes returns them
+var currentId = null;      // the editor's stored quote; null for a new quote or no editor
+var currentFilter = 'all'; // the selected status tab
+// "No logo" is the empty text everywhere, as get_business sends it.
 var bizData = { name: '', email: '', phone: '', address: '', logo: '', currency: 'USD', quote_prefix: 'QT-' };
 var customerCache = [];
 var catalogCache = [];
 var productCache = [];
+var _items = [];           // the editor's working line items; row fields change them in place
 
-var _items = [];
-var _itemsUnreadable = false;
-var _formGen = 0;      // bumped on every editor drawing; lets a late reply see the form changed
-var _savePending = null;
+// ===========================================================================
+// FORMATTING (pure)
+// ===========================================================================
 
-function el(id) { return document.getElementById(id); }
-
-// ---------------------------------------------------------------- formatting
-
+// A missing text (null or absent) reads as empty.
 function txt(v) { return v === null || v === undefined ? '' : String(v); }
 
 function esc(v) {
@@ -47,70 +63,177 @@ function sym(code) {
   return Object.prototype.hasOwnProperty.call(CURRENCY_SYMBOLS, code) ? CURRENCY_SYMBOLS[code] : code;
 }
 
-// Reads an amount the way the money text does: text by its leading number,
-// anything unreadable as 0.
-function toAmount(v) {
-  if (v === null || v === undefined || v === '') return 0;
-  var n = typeof v === 'number' ? v : parseFloat(String(v));
-  return isFinite(n) ? n : 0;
-}
+var Format = (function () {
+  // Reads an amount the way the money text does: text by its leading number,
+  // anything unreadable as 0.
+  function amount(v) {
+    if (v === null || v === undefined || v === '') return 0;
+    var n = typeof v === 'number' ? v : parseFloat(String(v));
+    return isFinite(n) ? n : 0;
+  }
 
-// Two decimals, half away from zero on the exact binary value. toFixed already
-// rounds that way (ties go to the larger magnitude) but switches to exponent
-// form from 1e21 on; every double that large is a whole number, so its exact
-// digits come from BigInt.
-function money2(n) {
-  if (typeof n !== 'number' || !isFinite(n)) n = 0;
-  if (Math.abs(n) >= 1e21) return (n < 0 ? '-' : '') + BigInt(Math.abs(n)).toString() + '.00';
-  return n.toFixed(2);
-}
+  // Two decimals, half away from zero on the exact binary value (so 1.005
+  // gives 1.00). toFixed already rounds that way (ties go to the larger
+  // magnitude) but switches to exponent form from 1e21 on; every double that
+  // large is a whole number, so its exact digits come from BigInt.
+  function money2(n) {
+    if (typeof n !== 'number' || !isFinite(n)) n = 0;
+    if (Math.abs(n) >= 1e21) return (n < 0 ? '-' : '') + BigInt(Math.abs(n)).toString() + '.00';
+    return n.toFixed(2);
+  }
+
+  // The shortest decimal text of a number: an entered 7.50 shows as 7.5.
+  function decimal(n) {
+    return String(n);
+  }
+
+  // Escaped text with each line break kept as <br>.
+  function lines(s) {
+    return esc(s).replace(/\r\n|\r|\n/g, '<br>');
+  }
+
+  // encodeURIComponent throws on lone surrogates; a pasted broken character
+  // becomes U+FFFD instead of stopping the share. (In a /u pattern a paired
+  // surrogate is one code point, so \p{Cs} matches only lone halves.)
+  function uri(s) {
+    return encodeURIComponent(String(s).replace(/\p{Cs}/gu, '\uFFFD'));
+  }
+
+  // A command's rejection as text: the bridge rejects with the text itself.
+  function errorText(e) {
+    if (typeof e === 'string') return e;
+    if (e && typeof e.message === 'string') return e.message;
+    return String(e);
+  }
+
+  return { amount: amount, money2: money2, decimal: decimal, lines: lines, uri: uri, errorText: errorText };
+})();
 
 function fmt(amount, code) {
-  return sym(code) + money2(toAmount(amount));
+  return sym(code) + Format.money2(Format.amount(amount));
 }
 
 function statusClass(status) {
   return 'b-' + (status ? status : 'draft');
 }
 
-// A line's quantity or price: empty or absent takes the default, numbers and
-// numeric texts are both accepted, anything else reads as 0.
-function readNum(v, dflt) {
-  if (v === null || v === undefined || v === '') return dflt;
-  var n = typeof v === 'number' ? v : parseFloat(String(v));
-  return isNaN(n) ? 0 : n;
-}
+// ===========================================================================
+// THE QUOTE MODEL (pure)
+// ===========================================================================
+// A quote record has the keys of save_quote / get_quote; its `items` is the
+// line-items JSON text. Rows hold `qty` and `price` as numbers or as the
+// numeric text a field reported ("" when cleared); every reader takes both.
 
-function lineTotal(row) {
-  return readNum(row.qty, 1) * readNum(row.price, 0);
-}
+var QuoteModel = (function () {
+  var STATUSES = ['draft', 'sent', 'accepted', 'declined', 'expired'];
+  var DEFAULT_ITEMS = '[{"description":"","qty":1,"price":0}]';
 
-function fieldVal(id) {
-  var f = el(id);
-  return f ? f.value : '';
-}
+  function newRow() {
+    return { description: '', qty: 1, price: 0 };
+  }
 
-function fieldNum(id) {
-  var n = parseFloat(fieldVal(id));
-  return isNaN(n) ? 0 : n;
-}
+  // A line's quantity or price: empty or absent takes the default, numbers and
+  // numeric texts are both accepted, anything else reads as 0.
+  function readNum(v, dflt) {
+    if (v === null || v === undefined || v === '') return dflt;
+    var n = typeof v === 'number' ? v : parseFloat(String(v));
+    return isNaN(n) ? 0 : n;
+  }
 
-// encodeURIComponent throws on lone surrogates; a pasted broken character
-// becomes U+FFFD instead of stopping the share.
-function enc(s) {
-  s = String(s);
-  if (typeof s.toWellFormed === 'function') s = s.toWellFormed();
-  return encodeURIComponent(s);
-}
+  // A cleared quantity counts as 1, while "0" is a zero quantity.
+  function lineTotal(row) {
+    return readNum(row.qty, 1) * readNum(row.price, 0);
+  }
 
-function errText(e) {
-  if (typeof e === 'string') return e;
-  if (e && typeof e.message === 'string') return e.message;
-  return String(e);
-}
+  // The rows of a line-items text; an empty text gives the one default row.
+  // Returns null for a text that is not an array of row objects.
+  function parseItems(text) {
+    text = txt(text) || DEFAULT_ITEMS;
+    try {
+      var v = JSON.parse(text);
+      if (Array.isArray(v) && v.every(function (r) { return r && typeof r === 'object' && !Array.isArray(r); })) {
+        return v;
+      }
+    } catch (e) { /* fall through */ }
+    return null;
+  }
 
-// ---------------------------------------------------------------- toast
+  // The totals rule over `rows` with the record's discount and tax. Nothing
+  // is rounded on the way. A flat discount above the subtotal floors the
+  // amount at 0, and the tax applies after the discount. Out-of-range
+  // discount or tax values (a negative discount) are used as they are: the
+  // fields' limits bound only their spin buttons, deliberately.
+  function totals(rows, q) {
+    var S = 0;
+    for (var i = 0; i < rows.length; i++) S += lineTotal(rows[i]);
+    var D = readNum(q.discount_value, 0);
+    var type = txt(q.discount_type) || 'percent';
+    var discount = type === 'flat' ? D : S * (D / 100);
+    var A = S - discount;
+    if (A < 0) A = 0;
+    var T = readNum(q.tax, 0);
+    var taxAmount = A * (T / 100);
+    return { S: S, D: D, type: type, discount: discount, A: A, T: T, taxAmount: taxAmount, total: A + taxAmount };
+  }
 
+  // A stored amount: rounded as its money text shows it, read back as a number.
+  function roundMoney(n) {
+    return Number(Format.money2(n));
+  }
+
+  // The number for a new quote: the prefix ("QT-" when empty) and one more
+  // than the largest number among `list`, at least four digits. Deliberately
+  // the largest of all quotes (the core numbers a duplicate from the newest),
+  // read from every digit of the quote number, a prefix's digits included
+  // (Q2-0001 gives Q2-20002); two unsaved new quotes get the same number.
+  function nextNumber(list, prefix) {
+    prefix = txt(prefix) || 'QT-';
+    var max = 0n;
+    for (var i = 0; i < list.length; i++) {
+      var digits = txt(list[i].quote_number).replace(/[^0-9]/g, '');
+      if (digits) {
+        var n = BigInt(digits);
+        if (n > max) max = n;
+      }
+    }
+    return prefix + (max + 1n).toString().padStart(4, '0');
+  }
+
+  // The record a new quote starts from; every other field starts empty.
+  function fresh(number, date, currency) {
+    return {
+      quote_number: number,
+      quote_date: date,
+      status: 'draft',
+      items: DEFAULT_ITEMS,
+      currency: currency,
+      discount_type: 'percent',
+      discount_value: 0,
+      tax: 0
+    };
+  }
+
+  function find(list, id) {
+    for (var i = 0; i < list.length; i++) {
+      if (Number(list[i].id) === Number(id)) return list[i];
+    }
+    return null;
+  }
+
+  return {
+    STATUSES: STATUSES, DEFAULT_ITEMS: DEFAULT_ITEMS, newRow: newRow, readNum: readNum, lineTotal: lineTotal,
+    parseItems: parseItems, totals: totals, roundMoney: roundMoney, nextNumber: nextNumber, fresh: fresh, find: find
+  };
+})();
+
+// ===========================================================================
+// THE PAGE FRAME: element access and the toast
+// ===========================================================================
+
+function el(id) { return document.getElementById(id); }
+
+// Each message sets its own timer: deliberately, a newer message does not
+// cancel an older one's, so it may be hidden early.
 function showToast(msg) {
   var t = el('toast');
   t.textContent = msg;
@@ -118,20 +241,106 @@ function showToast(msg) {
   setTimeout(function () { t.classList.remove('show'); }, 2500);
 }
 
-// ---------------------------------------------------------------- start-up and loading
+// ===========================================================================
+// THE LIST VIEW
+// ===========================================================================
+// Long lists are drawn as a window of items around the visible part, between
+// two spacers that stand for the rest, so a keystroke or a scroll only lays
+// out a few dozen items however many quotes there are. Items all have one
+// height (every line is a single, clipped line), measured from a drawn item.
 
-async function init() {
-  try {
-    var b = await DB.getBusiness();
-    if (b && typeof b === 'object') bizData = b;
-  } catch (e) {
-    console.error('Could not load the business profile:', e);
+var ListView = {
+  TOOLKIT_URL: 'https://marrowfield.app/toolkit',
+  FULL_LIMIT: 60,          // up to this many items are drawn whole
+  OVERSCAN: 10,
+  // Lower-case search texts and status counts of `quotes`, rebuilt whenever
+  // `quotes` is replaced, so a keystroke only scans flat arrays.
+  index: { of: null, n: 0, names: [], numbers: [], counts: null },
+  itemHtml: new WeakMap(), // list record -> { cur, html } of its item
+  view: [],                // the filtered list as last drawn
+  drawn: null,             // {from, to} of the drawn items, or null when all are drawn
+  itemHeight: 0,
+
+  quoteIndex: function () {
+    var idx = ListView.index;
+    if (idx.of === quotes && idx.n === quotes.length) return idx;
+    var n = quotes.length;
+    var names = new Array(n);
+    var numbers = new Array(n);
+    var counts = { draft: 0, sent: 0, accepted: 0, declined: 0 };
+    for (var i = 0; i < n; i++) {
+      var q = quotes[i];
+      names[i] = txt(q.customer_name).toLowerCase();
+      numbers[i] = txt(q.quote_number).toLowerCase();
+      var s = q.status;
+      if (s === 'draft' || s === 'sent' || s === 'accepted' || s === 'declined') counts[s]++;
+    }
+    ListView.index = { of: quotes, n: n, names: names, numbers: numbers, counts: counts };
+    return ListView.index;
+  },
+
+  // Everything of an item but its opening tag, which carries the selection mark.
+  itemBody: function (q) {
+    var cur = txt(q.currency) || bizData.currency;
+    var c = ListView.itemHtml.get(q);
+    if (c && c.cur === cur) return c.html;
+    var id = Number(q.id);
+    var status = txt(q.status);
+    var html = ' onclick="loadQuote(' + id + ')">' +
+      '<div class="qi-top"><span class="qi-num">' + esc(txt(q.quote_number) || 'Draft') + '</span>' +
+      '<span class="badge ' + esc(statusClass(status)) + '">' + esc(status || 'draft') + '</span></div>' +
+      '<div class="qi-cust">' + esc(txt(q.customer_name) || 'No customer') + '</div>' +
+      '<div class="qi-meta"><span>' + esc(q.quote_date) + '</span><span class="qi-total">' + esc(fmt(q.total, cur)) + '</span></div>' +
+      '</div>';
+    ListView.itemHtml.set(q, { cur: cur, html: html });
+    return html;
+  },
+
+  itemsHTML: function (list, from, to) {
+    var parts = new Array(to - from);
+    var sel = currentId === null ? null : Number(currentId);
+    for (var j = from; j < to; j++) {
+      var q = list[j];
+      parts[j - from] = (sel !== null && Number(q.id) === sel ? '<div class="qi selected"' : '<div class="qi"') +
+        ListView.itemBody(q);
+    }
+    return parts.join('');
+  },
+
+  drawWindow: function (force) {
+    var box = el('quoteList');
+    var list = ListView.view;
+    var h = ListView.itemHeight || 80;
+    var visible = Math.ceil((box.clientHeight || 600) / h);
+    var first = Math.floor(box.scrollTop / h);
+    var drawn = ListView.drawn;
+    if (!force && drawn && first - ListView.OVERSCAN / 3 >= drawn.from &&
+        first + visible + ListView.OVERSCAN / 3 <= drawn.to) {
+      return;
+    }
+    var from = Math.max(0, first - ListView.OVERSCAN);
+    var to = Math.min(list.length, first + visible + ListView.OVERSCAN);
+    if (to <= from) {
+      from = Math.max(0, list.length - visible - ListView.OVERSCAN);
+      to = list.length;
+    }
+    ListView.drawn = { from: from, to: to };
+    box.innerHTML = '<div class="qi-spacer" style="height:' + (from * h) + 'px"></div>' +
+      ListView.itemsHTML(list, from, to) +
+      '<div class="qi-spacer" style="height:' + ((list.length - to) * h) + 'px"></div>';
+    if (!ListView.itemHeight) {
+      var item = box.querySelector('.qi');
+      if (item && item.offsetHeight) {
+        ListView.itemHeight = item.offsetHeight;
+        if (ListView.itemHeight !== h) ListView.drawWindow(true);
+      }
+    }
+  },
+
+  onScroll: function () {
+    if (ListView.drawn) ListView.drawWindow(false);
   }
-  prefillBiz();
-  await loadList();
-  await loadCustomers();
-  await loadCatalog();
-}
+};
 
 async function loadList() {
   try {
@@ -144,81 +353,14 @@ async function loadList() {
   applyFilters();
 }
 
-async function loadCustomers() {
-  try {
-    var r = await DB.listCustomers();
-    customerCache = Array.isArray(r) ? r : [];
-  } catch (e) {
-    customerCache = [];
-  }
-  var dl = el('custList');
-  if (dl) dl.innerHTML = customerOptions();
-}
-
-function customerOptions() {
-  return customerCache.map(function (c) {
-    return '<option value="' + esc(c && c.name) + '"></option>';
-  }).join('');
-}
-
-async function loadCatalog() {
-  try {
-    var r = await DB.listCatalog();
-    catalogCache = Array.isArray(r) ? r : [];
-  } catch (e) {
-    catalogCache = [];
-  }
-  try {
-    var p = await DB.getProducts();
-    productCache = Array.isArray(p) ? p : [];
-  } catch (e) {
-    productCache = catalogCache.map(function (c) { return { name: c.name, price: c.price }; });
-  }
-  var dl = el('catalogDL');
-  if (!dl) {
-    dl = document.createElement('datalist');
-    dl.id = 'catalogDL';
-    document.body.appendChild(dl);
-  }
-  var cur = bizData.currency;
-  dl.innerHTML = productCache.map(function (p) {
-    var name = esc(p && p.name);
-    return '<option value="' + name + '" label="' + name + ' — ' + esc(fmt(p && p.price, cur)) + '"></option>';
-  }).join('');
-  renderCatalogList();
-}
-
-// ---------------------------------------------------------------- quote list
-
-// Lower-case search texts and status counts of `quotes`, rebuilt whenever
-// `quotes` is replaced, so a keystroke only scans flat arrays.
-var _index = { of: null, n: 0, names: [], numbers: [], counts: null };
-var _itemHtml = new WeakMap();
-
-function quoteIndex() {
-  if (_index.of === quotes && _index.n === quotes.length) return _index;
-  var n = quotes.length;
-  var names = new Array(n);
-  var numbers = new Array(n);
-  var counts = { draft: 0, sent: 0, accepted: 0, declined: 0 };
-  for (var i = 0; i < n; i++) {
-    var q = quotes[i];
-    names[i] = txt(q.customer_name).toLowerCase();
-    numbers[i] = txt(q.quote_number).toLowerCase();
-    var s = q.status;
-    if (s === 'draft' || s === 'sent' || s === 'accepted' || s === 'declined') counts[s]++;
-  }
-  _index = { of: quotes, n: n, names: names, numbers: numbers, counts: counts };
-  return _index;
-}
-
 function filterList() {
   applyFilters();
 }
 
+// The query is deliberately not trimmed: a trailing space is part of it.
 function applyFilters() {
   var query = (el('searchInput').value || '').toLowerCase();
-  var idx = quoteIndex();
+  var idx = ListView.quoteIndex();
   var all = currentFilter === 'all';
   var list = [];
   if (all && !query) {
@@ -242,25 +384,9 @@ function setFilter(f) {
   applyFilters();
 }
 
-// Everything of an item but its opening tag, which carries the selection mark.
-function itemBody(q) {
-  var cur = txt(q.currency) || bizData.currency;
-  var c = _itemHtml.get(q);
-  if (c && c.cur === cur) return c.html;
-  var id = Number(q.id);
-  var status = txt(q.status);
-  var html = ' onclick="loadQuote(' + id + ')">' +
-    '<div class="qi-top"><span class="qi-num">' + esc(txt(q.quote_number) || 'Draft') + '</span>' +
-    '<span class="badge ' + esc(statusClass(status)) + '">' + esc(status || 'draft') + '</span></div>' +
-    '<div class="qi-cust">' + esc(txt(q.customer_name) || 'No customer') + '</div>' +
-    '<div class="qi-meta"><span>' + esc(q.quote_date) + '</span><span class="qi-total">' + esc(fmt(q.total, cur)) + '</span></div>' +
-    '</div>';
-  _itemHtml.set(q, { cur: cur, html: html });
-  return html;
-}
-
+// The counts are of all quotes, whatever the search and the tab.
 function renderList(list) {
-  var counts = quoteIndex().counts;
+  var counts = ListView.quoteIndex().counts;
   el('cAll').textContent = String(quotes.length);
   el('cDraft').textContent = String(counts.draft);
   el('cSent').textContent = String(counts.sent);
@@ -268,71 +394,18 @@ function renderList(list) {
   el('cDeclined').textContent = String(counts.declined);
 
   var box = el('quoteList');
-  _listView = list;
+  ListView.view = list;
   if (!list.length) {
-    _listWindow = null;
+    ListView.drawn = null;
     box.innerHTML = '<div class="empty">No quotes match this filter.</div>';
     return;
   }
-  if (list.length <= LIST_FULL_LIMIT) {
-    _listWindow = null;
-    box.innerHTML = itemsHTML(list, 0, list.length);
+  if (list.length <= ListView.FULL_LIMIT) {
+    ListView.drawn = null;
+    box.innerHTML = ListView.itemsHTML(list, 0, list.length);
     return;
   }
-  drawListWindow(true);
-}
-
-function itemsHTML(list, from, to) {
-  var parts = new Array(to - from);
-  var sel = currentId === null ? null : Number(currentId);
-  for (var j = from; j < to; j++) {
-    var q = list[j];
-    parts[j - from] = (sel !== null && Number(q.id) === sel ? '<div class="qi selected"' : '<div class="qi"') + itemBody(q);
-  }
-  return parts.join('');
-}
-
-// Long lists are drawn as a window of items around the visible part, between
-// two spacers that stand for the rest, so a keystroke or a scroll only lays out
-// a few dozen items however many quotes there are. Items all have one height
-// (every line is a single, clipped line), measured from a drawn item.
-var LIST_FULL_LIMIT = 60;
-var LIST_OVERSCAN = 10;
-var _listView = [];
-var _listWindow = null;   // {from, to} of the drawn items, or null when all are drawn
-var _itemHeight = 0;
-
-function drawListWindow(force) {
-  var box = el('quoteList');
-  var list = _listView;
-  var h = _itemHeight || 80;
-  var visible = Math.ceil((box.clientHeight || 600) / h);
-  var first = Math.floor(box.scrollTop / h);
-  if (!force && _listWindow && first - LIST_OVERSCAN / 3 >= _listWindow.from &&
-      first + visible + LIST_OVERSCAN / 3 <= _listWindow.to) {
-    return;
-  }
-  var from = Math.max(0, first - LIST_OVERSCAN);
-  var to = Math.min(list.length, first + visible + LIST_OVERSCAN);
-  if (to <= from) {
-    from = Math.max(0, list.length - visible - LIST_OVERSCAN);
-    to = list.length;
-  }
-  _listWindow = { from: from, to: to };
-  box.innerHTML = '<div class="qi-spacer" style="height:' + (from * h) + 'px"></div>' +
-    itemsHTML(list, from, to) +
-    '<div class="qi-spacer" style="height:' + ((list.length - to) * h) + 'px"></div>';
-  if (!_itemHeight) {
-    var item = box.querySelector('.qi');
-    if (item && item.offsetHeight) {
-      _itemHeight = item.offsetHeight;
-      if (_itemHeight !== h) drawListWindow(true);
-    }
-  }
-}
-
-function onListScroll() {
-  if (_listWindow) drawListWindow(false);
+  ListView.drawWindow(true);
 }
 
 function exportCSV() {
@@ -346,44 +419,205 @@ function exportCSV() {
 
 function openToolkit(ev) {
   if (ev) ev.preventDefault();
-  DB.openUrl(TOOLKIT_URL).catch(function () {});
+  DB.openUrl(ListView.TOOLKIT_URL).catch(function () {});
 }
 
-function placeholderHTML(text) {
-  return '<div class="placeholder"><div class="ph-icon">📋</div><div class="ph-text">' + esc(text) + '</div></div>';
-}
+// ===========================================================================
+// THE EDITOR
+// ===========================================================================
+// The editor keeps its quote as a plain record (Editor.quote). renderForm is
+// the one place a record is drawn into the form; Editor.read is the one place
+// the form is read back into a record. Totals, saving and printing all work
+// from what Editor.read returns.
 
-// ---------------------------------------------------------------- editor
+var Editor = {
+  quote: null,             // the record last drawn or read
+  gen: 0,                  // bumped whenever the editor is drawn or ends; lets a late reply see it
+  itemsUnreadable: false,  // the drawn record's line-items text could not be read
+  savePending: null,       // the running save's promise
 
-function todayUTC() {
-  return new Date().toISOString().slice(0, 10);
-}
+  field: function (id) {
+    var f = el(id);
+    return f ? f.value : '';
+  },
+
+  number: function (id) {
+    var n = parseFloat(Editor.field(id));
+    return isNaN(n) ? 0 : n;
+  },
+
+  currency: function () {
+    return Editor.field('fCurrency') || 'USD';
+  },
+
+  // Today's date in UTC, not the local date.
+  todayUTC: function () {
+    return new Date().toISOString().slice(0, 10);
+  },
+
+  customerOptions: function () {
+    return customerCache.map(function (c) {
+      return '<option value="' + esc(c && c.name) + '"></option>';
+    }).join('');
+  },
+
+  placeholderHTML: function (text) {
+    return '<div class="placeholder"><div class="ph-icon">📋</div><div class="ph-text">' + esc(text) + '</div></div>';
+  },
+
+  // The form as a quote record, in the key order save_quote is sent; a
+  // missing field reads as empty. Subtotal and total by the totals rule.
+  read: function () {
+    var f = Editor.field;
+    var q = {
+      id: currentId !== null ? currentId : 0,
+      quote_number: f('fNum'),
+      customer_name: f('fCustName'),
+      customer_email: f('fCustEmail'),
+      customer_phone: f('fCustPhone'),
+      customer_address: f('fCustAddr'),
+      quote_date: f('fDate'),
+      valid_until: f('fValid'),
+      items: JSON.stringify(_items),
+      subtotal: 0,
+      tax: Editor.number('fTax'),
+      total: 0,
+      notes: f('fNotes'),
+      currency: f('fCurrency'),
+      discount_type: f('fDiscType') || 'percent',
+      discount_value: Editor.number('fDiscVal'),
+      status: f('fStatus')
+    };
+    var t = QuoteModel.totals(_items, q);
+    q.subtotal = QuoteModel.roundMoney(t.S);
+    q.total = QuoteModel.roundMoney(t.total);
+    Editor.quote = q;
+    return q;
+  },
+
+  // The record's currency, else the business currency, else USD.
+  currencyFor: function (q) {
+    var c = txt(q.currency);
+    if (c) return c;
+    return txt(bizData.currency) || 'USD';
+  },
+
+  // The one place the DOM is drawn from a record; rows and totals come after.
+  formHTML: function (q) {
+    var cur = Editor.currencyFor(q);
+    var curOptions = Object.keys(CURRENCY_SYMBOLS).map(function (code) {
+      return '<option value="' + code + '"' + (code === cur ? ' selected' : '') + '>' + esc(code + ' ' + CURRENCY_SYMBOLS[code]) + '</option>';
+    });
+    // A code outside the table stays selectable so saving does not change it.
+    if (!Object.prototype.hasOwnProperty.call(CURRENCY_SYMBOLS, cur)) {
+      curOptions.push('<option value="' + esc(cur) + '" selected>' + esc(cur) + '</option>');
+    }
+    var status = txt(q.status);
+    if (QuoteModel.STATUSES.indexOf(status) === -1) status = 'draft';
+    var statusOptions = QuoteModel.STATUSES.map(function (s) {
+      return '<option value="' + s + '"' + (s === status ? ' selected' : '') + '>' + s.charAt(0).toUpperCase() + s.slice(1) + '</option>';
+    }).join('');
+    var flat = txt(q.discount_type) === 'flat';
+    var saved = currentId !== null;
+    var id = Number(currentId);
+    var readNum = QuoteModel.readNum;
+
+    return '<div class="editor">' +
+      '<div class="card">' +
+        '<div class="card-head"><h3 class="card-title">Quote Details</h3>' +
+          '<div class="head-controls"><select id="fCurrency" onchange="renderRows();calcTotals()">' + curOptions.join('') + '</select>' +
+          '<select id="fStatus">' + statusOptions + '</select></div></div>' +
+        '<div class="grid3">' +
+          '<div><label for="fNum">Quote #</label><input type="text" id="fNum" value="' + esc(q.quote_number) + '"></div>' +
+          '<div><label for="fDate">Quote Date</label><input type="date" id="fDate" value="' + esc(q.quote_date) + '"></div>' +
+          '<div><label for="fValid">Valid Until</label><input type="date" id="fValid" value="' + esc(q.valid_until) + '"></div>' +
+        '</div>' +
+      '</div>' +
+      '<div class="card">' +
+        '<div class="card-head"><h3 class="card-title">Customer</h3>' +
+          '<button class="btn btn-secondary btn-sm" onclick="pickCustomer()">Pick from saved</button></div>' +
+        '<div class="grid2">' +
+          '<div><label for="fCustName">Name</label><input type="text" id="fCustName" list="custList" autocomplete="off" oninput="autofillCustomer(this.value)" value="' + esc(q.customer_name) + '">' +
+            '<datalist id="custList">' + Editor.customerOptions() + '</datalist></div>' +
+          '<div><label for="fCustEmail">Email</label><input type="email" id="fCustEmail" value="' + esc(q.customer_email) + '"></div>' +
+          '<div><label for="fCustPhone">Phone</label><input type="text" id="fCustPhone" value="' + esc(q.customer_phone) + '"></div>' +
+          '<div><label for="fCustAddr">Address</label><input type="text" id="fCustAddr" value="' + esc(q.customer_address) + '"></div>' +
+        '</div>' +
+      '</div>' +
+      '<div class="card">' +
+        '<h3 class="card-title">Line Items</h3>' +
+        (Editor.itemsUnreadable ? '<div class="items-note">The saved line items of this quote could not be read. They stay as stored until this quote is saved (sharing a draft saves it too); saving stores the rows shown here.</div>' : '') +
+        '<table class="items-table"><thead><tr><th>Description</th><th>Qty</th><th>Unit Price</th><th>Total</th><th class="col-x"></th></tr></thead>' +
+        '<tbody id="itemsBody"></tbody></table>' +
+        '<button class="add-row" onclick="addRow()">+ Add line item</button>' +
+        '<div class="totals">' +
+          '<div class="t-row"><span class="t-label">Subtotal</span><span class="t-val" id="tSub"></span></div>' +
+          '<div class="t-row"><span class="t-label">Discount</span><span class="t-val">' +
+            '<input type="number" id="fDiscVal" class="f-disc" min="0" step="0.01" value="' + esc(readNum(q.discount_value, 0)) + '" oninput="calcTotals()">' +
+            // The flat option keeps the symbol it was drawn with when the
+            // currency changes; deliberate, it is redrawn with the form.
+            '<select id="fDiscType" class="f-disctype" onchange="calcTotals()"><option value="percent"' + (flat ? '' : ' selected') + '>%</option>' +
+            '<option value="flat"' + (flat ? ' selected' : '') + '>' + esc(sym(cur)) + '</option></select></span></div>' +
+          '<div class="t-row"><span class="t-label">Tax %</span><span class="t-val">' +
+            '<input type="number" id="fTax" class="f-tax" min="0" max="100" step="0.1" value="' + esc(readNum(q.tax, 0)) + '" oninput="calcTotals()"></span></div>' +
+          '<div class="t-row grand"><span class="t-label">Total</span><span class="t-val" id="tTotal"></span></div>' +
+        '</div>' +
+      '</div>' +
+      '<div class="card">' +
+        '<h3 class="card-title">Notes / Terms</h3>' +
+        '<textarea id="fNotes" placeholder="Scope, terms, validity notes…">' + esc(q.notes) + '</textarea>' +
+      '</div>' +
+      '<div class="actions">' +
+        '<button class="btn btn-primary" onclick="saveQuote()">Save Quote</button>' +
+        '<button class="btn btn-secondary" onclick="printQuote()">Print / PDF</button>' +
+        (saved
+          ? '<button class="btn btn-secondary" onclick="emailQuote(' + id + ')">Email</button>' +
+            '<button class="btn btn-secondary btn-wa" onclick="whatsappQuote(' + id + ')">WhatsApp</button>' +
+            '<button class="btn btn-secondary" onclick="duplicateQuote(' + id + ')">Duplicate</button>' +
+            '<button class="btn btn-danger btn-sm push-right" onclick="deleteQuote(' + id + ')">Delete</button>'
+          : '') +
+      '</div>' +
+    '</div>';
+  },
+
+  rowHTML: function (row, i, symbol) {
+    var qty = row.qty === null || row.qty === undefined || row.qty === '' ? 1 : row.qty;
+    return '<tr>' +
+      '<td><input type="text" list="catalogDL" value="' + esc(row.description) + '" oninput="updateRow(' + i + ',\'description\',this.value)" onchange="pickCatalog(' + i + ',this.value)"></td>' +
+      '<td><input type="number" class="f-qty" min="0" value="' + esc(qty) + '" oninput="updateRow(' + i + ',\'qty\',this.value)"></td>' +
+      '<td><input type="number" class="f-price" min="0" step="0.01" value="' + esc(Format.money2(QuoteModel.readNum(row.price, 0))) + '" oninput="updateRow(' + i + ',\'price\',this.value)"></td>' +
+      '<td class="line-total">' + esc(symbol + Format.money2(QuoteModel.lineTotal(row))) + '</td>' +
+      '<td><button class="row-x" title="Remove line" onclick="removeRow(' + i + ')">×</button></td>' +
+      '</tr>';
+  },
+
+  // Sends the form as it stands; a failed save leaves form and currentId as
+  // they were so the user can try again.
+  runSave: async function () {
+    var gen = Editor.gen;
+    var record = Editor.read();
+    var id;
+    try {
+      id = await DB.saveQuote(record);
+    } catch (e) {
+      showToast('Save failed: ' + Format.errorText(e));
+      return;
+    }
+    // The user may have moved on to another quote while this one was saving.
+    if (gen === Editor.gen) currentId = id;
+    showToast('Quote saved');
+    await loadList();
+    await loadCustomers();
+  }
+};
 
 function nextNumber() {
-  var prefix = txt(bizData.quote_prefix) || 'QT-';
-  var max = 0n;
-  for (var i = 0; i < quotes.length; i++) {
-    var digits = txt(quotes[i].quote_number).replace(/[^0-9]/g, '');
-    if (digits) {
-      var n = BigInt(digits);
-      if (n > max) max = n;
-    }
-  }
-  return prefix + (max + 1n).toString().padStart(4, '0');
+  return QuoteModel.nextNumber(quotes, bizData.quote_prefix);
 }
 
 function newQuote() {
   currentId = null;
-  renderForm({
-    quote_number: nextNumber(),
-    quote_date: todayUTC(),
-    status: 'draft',
-    items: DEFAULT_ITEMS,
-    currency: bizData.currency,
-    discount_type: 'percent',
-    discount_value: 0,
-    tax: 0
-  });
+  renderForm(QuoteModel.fresh(nextNumber(), Editor.todayUTC(), bizData.currency));
 }
 
 function loadQuote(id) {
@@ -396,131 +630,29 @@ function loadQuote(id) {
   });
 }
 
-// A stored line-items text that is not an array of row objects is not used;
+// A stored line-items text that is not an array of row objects is not used:
 // the quote opens without rows and keeps that text until it is saved.
-function parseItems(text) {
-  text = txt(text) || DEFAULT_ITEMS;
-  try {
-    var v = JSON.parse(text);
-    if (Array.isArray(v) && v.every(function (r) { return r && typeof r === 'object' && !Array.isArray(r); })) {
-      return v;
-    }
-  } catch (e) { /* fall through */ }
-  return null;
-}
-
-function currencyFor(q) {
-  var c = txt(q.currency);
-  if (c) return c;
-  return txt(bizData.currency) || 'USD';
-}
-
 function renderForm(q) {
   q = q || {};
-  _formGen++;
-  var parsed = parseItems(q.items);
-  _itemsUnreadable = parsed === null;
+  Editor.gen++;
+  Editor.quote = q;
+  var parsed = QuoteModel.parseItems(q.items);
+  Editor.itemsUnreadable = parsed === null;
   _items = parsed || [];
-
-  var cur = currencyFor(q);
-  var curOptions = Object.keys(CURRENCY_SYMBOLS).map(function (code) {
-    return '<option value="' + code + '"' + (code === cur ? ' selected' : '') + '>' + esc(code + ' ' + CURRENCY_SYMBOLS[code]) + '</option>';
-  });
-  // A code outside the table stays selectable so saving does not change it.
-  if (!Object.prototype.hasOwnProperty.call(CURRENCY_SYMBOLS, cur)) {
-    curOptions.push('<option value="' + esc(cur) + '" selected>' + esc(cur) + '</option>');
-  }
-  var status = txt(q.status);
-  if (STATUSES.indexOf(status) === -1) status = 'draft';
-  var statusOptions = STATUSES.map(function (s) {
-    return '<option value="' + s + '"' + (s === status ? ' selected' : '') + '>' + s.charAt(0).toUpperCase() + s.slice(1) + '</option>';
-  }).join('');
-  var flat = txt(q.discount_type) === 'flat';
-  var saved = currentId !== null;
-  var id = Number(currentId);
-
-  var h = '<div class="editor">' +
-    '<div class="card">' +
-      '<div class="card-head"><h3 class="card-title">Quote Details</h3>' +
-        '<div class="head-controls"><select id="fCurrency" onchange="renderRows();calcTotals()">' + curOptions.join('') + '</select>' +
-        '<select id="fStatus">' + statusOptions + '</select></div></div>' +
-      '<div class="grid3">' +
-        '<div><label for="fNum">Quote #</label><input type="text" id="fNum" value="' + esc(q.quote_number) + '"></div>' +
-        '<div><label for="fDate">Quote Date</label><input type="date" id="fDate" value="' + esc(q.quote_date) + '"></div>' +
-        '<div><label for="fValid">Valid Until</label><input type="date" id="fValid" value="' + esc(q.valid_until) + '"></div>' +
-      '</div>' +
-    '</div>' +
-    '<div class="card">' +
-      '<div class="card-head"><h3 class="card-title">Customer</h3>' +
-        '<button class="btn btn-secondary btn-sm" onclick="pickCustomer()">Pick from saved</button></div>' +
-      '<div class="grid2">' +
-        '<div><label for="fCustName">Name</label><input type="text" id="fCustName" list="custList" autocomplete="off" oninput="autofillCustomer(this.value)" value="' + esc(q.customer_name) + '">' +
-          '<datalist id="custList">' + customerOptions() + '</datalist></div>' +
-        '<div><label for="fCustEmail">Email</label><input type="email" id="fCustEmail" value="' + esc(q.customer_email) + '"></div>' +
-        '<div><label for="fCustPhone">Phone</label><input type="text" id="fCustPhone" value="' + esc(q.customer_phone) + '"></div>' +
-        '<div><label for="fCustAddr">Address</label><input type="text" id="fCustAddr" value="' + esc(q.customer_address) + '"></div>' +
-      '</div>' +
-    '</div>' +
-    '<div class="card">' +
-      '<h3 class="card-title">Line Items</h3>' +
-      (_itemsUnreadable ? '<div class="items-note">The saved line items of this quote could not be read. They stay as stored until this quote is saved (sharing a draft saves it too); saving stores the rows shown here.</div>' : '') +
-      '<table class="items-table"><thead><tr><th>Description</th><th>Qty</th><th>Unit Price</th><th>Total</th><th class="col-x"></th></tr></thead>' +
-      '<tbody id="itemsBody"></tbody></table>' +
-      '<button class="add-row" onclick="addRow()">+ Add line item</button>' +
-      '<div class="totals">' +
-        '<div class="t-row"><span class="t-label">Subtotal</span><span class="t-val" id="tSub"></span></div>' +
-        '<div class="t-row"><span class="t-label">Discount</span><span class="t-val">' +
-          '<input type="number" id="fDiscVal" class="f-disc" min="0" step="0.01" value="' + esc(readNum(q.discount_value, 0)) + '" oninput="calcTotals()">' +
-          '<select id="fDiscType" class="f-disctype" onchange="calcTotals()"><option value="percent"' + (flat ? '' : ' selected') + '>%</option>' +
-          '<option value="flat"' + (flat ? ' selected' : '') + '>' + esc(sym(cur)) + '</option></select></span></div>' +
-        '<div class="t-row"><span class="t-label">Tax %</span><span class="t-val">' +
-          '<input type="number" id="fTax" class="f-tax" min="0" max="100" step="0.1" value="' + esc(readNum(q.tax, 0)) + '" oninput="calcTotals()"></span></div>' +
-        '<div class="t-row grand"><span class="t-label">Total</span><span class="t-val" id="tTotal"></span></div>' +
-      '</div>' +
-    '</div>' +
-    '<div class="card">' +
-      '<h3 class="card-title">Notes / Terms</h3>' +
-      '<textarea id="fNotes" placeholder="Scope, terms, validity notes…">' + esc(q.notes) + '</textarea>' +
-    '</div>' +
-    '<div class="actions">' +
-      '<button class="btn btn-primary" onclick="saveQuote()">Save Quote</button>' +
-      '<button class="btn btn-secondary" onclick="printQuote()">Print / PDF</button>' +
-      (saved
-        ? '<button class="btn btn-secondary" onclick="emailQuote(' + id + ')">Email</button>' +
-          '<button class="btn btn-secondary btn-wa" onclick="whatsappQuote(' + id + ')">WhatsApp</button>' +
-          '<button class="btn btn-secondary" onclick="duplicateQuote(' + id + ')">Duplicate</button>' +
-          '<button class="btn btn-danger btn-sm push-right" onclick="deleteQuote(' + id + ')">Delete</button>'
-        : '') +
-    '</div>' +
-  '</div>';
-
-  el('mainArea').innerHTML = h;
+  el('mainArea').innerHTML = Editor.formHTML(q);
   renderRows();
   calcTotals();
-}
-
-function editorCurrency() {
-  return fieldVal('fCurrency') || 'USD';
 }
 
 function renderRows() {
   var body = el('itemsBody');
   if (!body) return;
-  var s = sym(editorCurrency());
-  body.innerHTML = _items.map(function (row, i) {
-    var qty = row.qty === null || row.qty === undefined || row.qty === '' ? 1 : row.qty;
-    return '<tr>' +
-      '<td><input type="text" list="catalogDL" value="' + esc(row.description) + '" oninput="updateRow(' + i + ',\'description\',this.value)" onchange="pickCatalog(' + i + ',this.value)"></td>' +
-      '<td><input type="number" class="f-qty" min="0" value="' + esc(qty) + '" oninput="updateRow(' + i + ',\'qty\',this.value)"></td>' +
-      '<td><input type="number" class="f-price" min="0" step="0.01" value="' + esc(money2(readNum(row.price, 0))) + '" oninput="updateRow(' + i + ',\'price\',this.value)"></td>' +
-      '<td class="line-total">' + esc(s + money2(lineTotal(row))) + '</td>' +
-      '<td><button class="row-x" title="Remove line" onclick="removeRow(' + i + ')">×</button></td>' +
-      '</tr>';
-  }).join('');
+  var s = sym(Editor.currency());
+  body.innerHTML = _items.map(function (row, i) { return Editor.rowHTML(row, i, s); }).join('');
 }
 
 function addRow() {
-  _items.push({ description: '', qty: 1, price: 0 });
+  _items.push(QuoteModel.newRow());
   renderRows();
   calcTotals();
 }
@@ -531,16 +663,19 @@ function removeRow(i) {
   calcTotals();
 }
 
+// Stores the field's text as typed; only this row's total cell is redrawn so
+// the field being typed in keeps its focus.
 function updateRow(i, key, value) {
   var row = _items[i];
   if (!row) return;
   row[key] = value;
   var body = el('itemsBody');
   var tr = body && body.rows[i];
-  if (tr && tr.cells[3]) tr.cells[3].textContent = sym(editorCurrency()) + money2(lineTotal(row));
+  if (tr && tr.cells[3]) tr.cells[3].textContent = sym(Editor.currency()) + Format.money2(QuoteModel.lineTotal(row));
   calcTotals();
 }
 
+// A catalog price fills only a row whose price reads as 0; a priced row keeps its own.
 function pickCatalog(i, description) {
   var row = _items[i];
   if (!row) return;
@@ -549,35 +684,23 @@ function pickCatalog(i, description) {
   for (var k = 0; k < productCache.length; k++) {
     if (txt(productCache[k] && productCache[k].name).toLowerCase() === wanted) { hit = productCache[k]; break; }
   }
-  if (!hit || readNum(row.price, 0) !== 0) return;
-  row.price = readNum(hit.price, 0);
+  if (!hit || QuoteModel.readNum(row.price, 0) !== 0) return;
+  row.price = QuoteModel.readNum(hit.price, 0);
   renderRows();
   calcTotals();
 }
 
-function computeTotals(items) {
-  var S = 0;
-  for (var i = 0; i < items.length; i++) S += lineTotal(items[i]);
-  var D = fieldNum('fDiscVal');
-  var type = fieldVal('fDiscType') || 'percent';
-  var discount = type === 'flat' ? D : S * (D / 100);
-  var A = S - discount;
-  if (A < 0) A = 0;
-  var T = fieldNum('fTax');
-  var taxAmount = A * (T / 100);
-  return { S: S, D: D, type: type, discount: discount, A: A, T: T, taxAmount: taxAmount, total: A + taxAmount };
-}
-
 function calcTotals() {
-  var t = computeTotals(_items);
-  var s = sym(editorCurrency());
+  var t = QuoteModel.totals(_items, Editor.read());
+  var s = sym(Editor.currency());
   var sub = el('tSub');
   var tot = el('tTotal');
-  if (sub) sub.textContent = s + money2(t.S);
-  if (tot) tot.textContent = s + money2(t.total);
+  if (sub) sub.textContent = s + Format.money2(t.S);
+  if (tot) tot.textContent = s + Format.money2(t.total);
   return t;
 }
 
+// Fills only the empty ones of Phone, Email and Address, deliberately.
 function autofillCustomer(name) {
   var wanted = txt(name).toLowerCase();
   var c = null;
@@ -614,53 +737,14 @@ function pickCustomer() {
   set('fCustAddr', c.address);
 }
 
-function buildQuoteRecord() {
-  var t = computeTotals(_items);
-  return {
-    id: currentId !== null ? currentId : 0,
-    quote_number: fieldVal('fNum'),
-    customer_name: fieldVal('fCustName'),
-    customer_email: fieldVal('fCustEmail'),
-    customer_phone: fieldVal('fCustPhone'),
-    customer_address: fieldVal('fCustAddr'),
-    quote_date: fieldVal('fDate'),
-    valid_until: fieldVal('fValid'),
-    items: JSON.stringify(_items),
-    subtotal: Number(money2(t.S)),
-    tax: t.T,
-    total: Number(money2(t.total)),
-    notes: fieldVal('fNotes'),
-    currency: fieldVal('fCurrency'),
-    discount_type: fieldVal('fDiscType') || 'percent',
-    discount_value: t.D,
-    status: fieldVal('fStatus')
-  };
-}
-
 // One save at a time: a second press while the first is on its way would
 // otherwise insert a new quote twice. Returns the running save's promise.
 function saveQuote() {
-  if (_savePending) return _savePending;
+  if (Editor.savePending) return Editor.savePending;
   if (!el('fNum')) return Promise.resolve();
-  _savePending = runSave().then(function () { _savePending = null; }, function () { _savePending = null; });
-  return _savePending;
-}
-
-async function runSave() {
-  var gen = _formGen;
-  var record = buildQuoteRecord();
-  var id;
-  try {
-    id = await DB.saveQuote(record);
-  } catch (e) {
-    showToast('Save failed: ' + errText(e));
-    return;
-  }
-  // The user may have moved on to another quote while this one was saving.
-  if (gen === _formGen) currentId = id;
-  showToast('Quote saved');
-  await loadList();
-  await loadCustomers();
+  var done = function () { Editor.savePending = null; };
+  Editor.savePending = Editor.runSave().then(done, done);
+  return Editor.savePending;
 }
 
 async function deleteQuote(id) {
@@ -672,12 +756,13 @@ async function deleteQuote(id) {
     return;
   }
   currentId = null;
-  _formGen++;
-  el('mainArea').innerHTML = placeholderHTML('Quote deleted');
+  Editor.gen++;
+  el('mainArea').innerHTML = Editor.placeholderHTML('Quote deleted');
   await loadList();
   showToast('Quote deleted');
 }
 
+// The copy is made from the stored quote: unsaved changes in the form are not in it.
 async function duplicateQuote(id) {
   var newId;
   try {
@@ -691,162 +776,109 @@ async function duplicateQuote(id) {
   loadQuote(newId);
 }
 
-// ---------------------------------------------------------------- sharing
+// ===========================================================================
+// PRINTING
+// ===========================================================================
 
-function findRecord(id) {
-  for (var i = 0; i < quotes.length; i++) {
-    if (Number(quotes[i].id) === Number(id)) return quotes[i];
+var Printing = (function () {
+  // Printed rows: those with a description, a price or a quantity. Here an
+  // empty quantity reads as 0 (in the totals it counts as 1), deliberately:
+  // the untouched default row prints, a cleared empty row does not.
+  function isPrintedRow(row) {
+    if (txt(row.description) !== '') return true;
+    if (QuoteModel.readNum(row.price, 0) !== 0) return true;
+    if (QuoteModel.readNum(row.qty, 0) !== 0) return true;
+    return false;
   }
-  return null;
-}
 
-function recordMoney(q) {
-  return fmt(q.total, txt(q.currency) || bizData.currency);
-}
-
-function buildMsg(q) {
-  var name = txt(q.customer_name);
-  var greeting = name ? 'Hi ' + name.split(' ')[0] : 'Hello';
-  return greeting + ', here is quote ' + txt(q.quote_number) + ' for ' + recordMoney(q) +
-    ' from ' + (txt(bizData.name) || 'us') + '.';
-}
-
-function emailQuote(id) {
-  var q = findRecord(id);
-  if (!q) return;
-  var address = fieldVal('fCustEmail');
-  if (!address) {
-    alert('Add a customer email first.');
-    return;
+  // Without a business name no details print even when they are set; deliberate.
+  function brandHTML(biz) {
+    var name = txt(biz.name);
+    var logo = txt(biz.logo);
+    var email = txt(biz.email);
+    var phone = txt(biz.phone);
+    var html = '';
+    if (logo) {
+      html += '<img class="biz-logo" src="' + esc(logo) + '" alt="">';
+      if (name) html += '<div class="biz-name">' + esc(name) + '</div>';
+    } else {
+      html += '<div class="logo">' + esc(name || 'Marrowfield') + '</div>';
+    }
+    if (name) {
+      html += '<div class="biz-detail">' +
+        (email ? esc(email) + '<br>' : '') +
+        (phone ? esc(phone) + '<br>' : '') +
+        Format.lines(txt(biz.address)) + '</div>';
+    }
+    return html;
   }
-  var biz = txt(bizData.name);
-  var subject = 'Quote ' + txt(q.quote_number) + ' from ' + (biz || 'us');
-  var body = [
-    'Hi ' + (txt(q.customer_name) || 'there') + ',',
-    '',
-    'Please find quote ' + txt(q.quote_number) + ' for ' + recordMoney(q) + '.',
-    '',
-    'Valid until ' + (txt(q.valid_until) || 'the date shown') + '.',
-    '',
-    'Thank you,',
-    biz
-  ].join('\n');
-  var link = 'mailto:' + enc(address) + '?subject=' + enc(subject) + '&body=' + enc(body);
-  DB.openUrl(link).catch(function () {});
-  markSent();
-}
 
-function whatsappQuote(id) {
-  var q = findRecord(id);
-  if (!q) return;
-  var digits = fieldVal('fCustPhone').replace(/[^0-9]/g, '');
-  if (!digits) {
-    alert('Add a customer phone number (with country code, e.g. 12145551234).');
-    return;
+  // The printed document of quote record `q` (as Editor.read gives it) for
+  // the business profile `biz`. Rows come from q.items; an unreadable text
+  // prints no rows.
+  function markup(q, biz) {
+    var cur = txt(q.currency) || txt(biz.currency) || 'USD';
+    var m = function (n) { return esc(fmt(n, cur)); };
+    var rowsOf = QuoteModel.parseItems(q.items) || [];
+
+    var status = txt(q.status) || 'draft';
+    var valid = txt(q.valid_until);
+    var meta = '<div class="invoice-meta"><h1>QUOTE</h1><table>' +
+      '<tr><td>Quote #</td><td><strong>' + esc(txt(q.quote_number)) + '</strong></td></tr>' +
+      '<tr><td>Date</td><td>' + esc(txt(q.quote_date)) + '</td></tr>' +
+      (valid ? '<tr><td>Valid Until</td><td>' + esc(valid) + '</td></tr>' : '') +
+      '<tr><td>Status</td><td><span class="status-stamp status-' + esc(status) + '">' +
+        esc(status.charAt(0).toUpperCase() + status.slice(1)) + '</span></td></tr>' +
+      '</table></div>';
+
+    var cEmail = txt(q.customer_email);
+    var cPhone = txt(q.customer_phone);
+    var billTo = '<div class="bill-to"><h3>Prepared For</h3><p>' +
+      '<strong>' + esc(txt(q.customer_name)) + '</strong><br>' +
+      (cEmail ? esc(cEmail) + '<br>' : '') +
+      (cPhone ? esc(cPhone) + '<br>' : '') +
+      esc(txt(q.customer_address)) + '</p></div>';
+
+    var rows = rowsOf.filter(isPrintedRow).map(function (row) {
+      // The quantity exactly as stored: a cleared one prints empty, a row without one prints 1.
+      var qty = row.qty === null || row.qty === undefined ? '1' : String(row.qty);
+      return '<tr><td>' + esc(row.description) + '</td>' +
+        '<td class="num">' + esc(qty) + '</td>' +
+        '<td class="num">' + m(QuoteModel.readNum(row.price, 0)) + '</td>' +
+        '<td class="num">' + m(QuoteModel.lineTotal(row)) + '</td></tr>';
+    }).join('');
+    var items = '<table class="items"><thead><tr><th style="width:50%">Description</th>' +
+      '<th class="num">Qty</th><th class="num">Unit Price</th><th class="num">Total</th></tr></thead>' +
+      '<tbody>' + rows + '</tbody></table>';
+
+    var t = QuoteModel.totals(rowsOf, q);
+    var totals = '<div class="totals-block"><table class="totals-table">' +
+      '<tr><td>Subtotal</td><td>' + m(t.S) + '</td></tr>' +
+      (t.D > 0
+        ? '<tr><td>Discount' + (t.type === 'flat' ? '' : ' (' + esc(Format.decimal(t.D)) + '%)') + '</td><td>-' + m(t.discount) + '</td></tr>'
+        : '') +
+      (t.T > 0 ? '<tr><td>Tax (' + esc(Format.decimal(t.T)) + '%)</td><td>' + m(t.taxAmount) + '</td></tr>' : '') +
+      '<tr class="grand"><td>Total</td><td>' + m(t.total) + '</td></tr>' +
+      '</table></div>';
+
+    var notes = txt(q.notes);
+    var notesBlock = notes ? '<div class="notes-block"><h3>Notes / Terms</h3><p>' + Format.lines(notes) + '</p></div>' : '';
+    var footer = '<div class="footer-note">' +
+      (valid ? 'This quote is valid until ' + esc(valid) + '. ' : '') +
+      'Thank you for your business.</div>';
+
+    return '<div class="page">' +
+      '<div class="header"><div class="brand-block">' + brandHTML(biz) + '</div>' + meta + '</div>' +
+      '<div class="divider"></div>' + billTo + items + totals + notesBlock + footer +
+      '</div>';
   }
-  var link = 'https://wa.me/' + digits + '?text=' + enc(buildMsg(q));
-  DB.openUrl(link).catch(function () {});
-  markSent();
-}
 
-function markSent() {
-  var st = el('fStatus');
-  if (!st || st.value !== 'draft') return;
-  st.value = 'sent';
-  // A save already on its way holds the old status; store the new one after it.
-  if (_savePending) _savePending.then(function () { saveQuote(); });
-  else saveQuote();
-}
+  return { isPrintedRow: isPrintedRow, markup: markup };
+})();
 
-// ---------------------------------------------------------------- printable quote
-
-function nl2br(s) {
-  return esc(s).replace(/\r\n|\r|\n/g, '<br>');
-}
-
-function shortNum(n) {
-  return String(n);
-}
-
-function isPrintedRow(row) {
-  if (txt(row.description) !== '') return true;
-  if (readNum(row.price, 0) !== 0) return true;
-  if (readNum(row.qty, 0) !== 0) return true;
-  return false;
-}
-
+// The document of what the editor shows now, saved or not.
 function buildPrintHTML() {
-  var cur = fieldVal('fCurrency') || txt(bizData.currency) || 'USD';
-  var m = function (n) { return esc(fmt(n, cur)); };
-  var name = txt(bizData.name);
-  var logo = txt(bizData.logo);
-  var email = txt(bizData.email);
-  var phone = txt(bizData.phone);
-  var address = txt(bizData.address);
-
-  var brand = '';
-  if (logo) {
-    brand += '<img class="biz-logo" src="' + esc(logo) + '" alt="">';
-    if (name) brand += '<div class="biz-name">' + esc(name) + '</div>';
-  } else {
-    brand += '<div class="logo">' + esc(name || 'Marrowfield') + '</div>';
-  }
-  if (name) {
-    brand += '<div class="biz-detail">' +
-      (email ? esc(email) + '<br>' : '') +
-      (phone ? esc(phone) + '<br>' : '') +
-      nl2br(address) + '</div>';
-  }
-
-  var status = fieldVal('fStatus') || 'draft';
-  var valid = fieldVal('fValid');
-  var meta = '<div class="invoice-meta"><h1>QUOTE</h1><table>' +
-    '<tr><td>Quote #</td><td><strong>' + esc(fieldVal('fNum')) + '</strong></td></tr>' +
-    '<tr><td>Date</td><td>' + esc(fieldVal('fDate')) + '</td></tr>' +
-    (valid ? '<tr><td>Valid Until</td><td>' + esc(valid) + '</td></tr>' : '') +
-    '<tr><td>Status</td><td><span class="status-stamp status-' + esc(status) + '">' +
-      esc(status.charAt(0).toUpperCase() + status.slice(1)) + '</span></td></tr>' +
-    '</table></div>';
-
-  var cEmail = fieldVal('fCustEmail');
-  var cPhone = fieldVal('fCustPhone');
-  var billTo = '<div class="bill-to"><h3>Prepared For</h3><p>' +
-    '<strong>' + esc(fieldVal('fCustName')) + '</strong><br>' +
-    (cEmail ? esc(cEmail) + '<br>' : '') +
-    (cPhone ? esc(cPhone) + '<br>' : '') +
-    esc(fieldVal('fCustAddr')) + '</p></div>';
-
-  var rows = _items.filter(isPrintedRow).map(function (row) {
-    var qty = row.qty === null || row.qty === undefined ? '1' : String(row.qty);
-    return '<tr><td>' + esc(row.description) + '</td>' +
-      '<td class="num">' + esc(qty) + '</td>' +
-      '<td class="num">' + m(readNum(row.price, 0)) + '</td>' +
-      '<td class="num">' + m(lineTotal(row)) + '</td></tr>';
-  }).join('');
-  var items = '<table class="items"><thead><tr><th style="width:50%">Description</th>' +
-    '<th class="num">Qty</th><th class="num">Unit Price</th><th class="num">Total</th></tr></thead>' +
-    '<tbody>' + rows + '</tbody></table>';
-
-  var t = computeTotals(_items);
-  var totals = '<div class="totals-block"><table class="totals-table">' +
-    '<tr><td>Subtotal</td><td>' + m(t.S) + '</td></tr>' +
-    (t.D > 0
-      ? '<tr><td>Discount' + (t.type === 'flat' ? '' : ' (' + esc(shortNum(t.D)) + '%)') + '</td><td>-' + m(t.discount) + '</td></tr>'
-      : '') +
-    (t.T > 0 ? '<tr><td>Tax (' + esc(shortNum(t.T)) + '%)</td><td>' + m(t.taxAmount) + '</td></tr>' : '') +
-    '<tr class="grand"><td>Total</td><td>' + m(t.total) + '</td></tr>' +
-    '</table></div>';
-
-  var notes = fieldVal('fNotes');
-  var notesBlock = notes ? '<div class="notes-block"><h3>Notes / Terms</h3><p>' + nl2br(notes) + '</p></div>' : '';
-  var footer = '<div class="footer-note">' +
-    (valid ? 'This quote is valid until ' + esc(valid) + '. ' : '') +
-    'Thank you for your business.</div>';
-
-  return '<div class="page">' +
-    '<div class="header"><div class="brand-block">' + brand + '</div>' + meta + '</div>' +
-    '<div class="divider"></div>' + billTo + items + totals + notesBlock + footer +
-    '</div>';
+  return Printing.markup(Editor.read(), bizData);
 }
 
 function printQuote() {
@@ -860,114 +892,247 @@ function printQuote() {
   setTimeout(function () { document.body.classList.remove('printing'); }, 500);
 }
 
-// ---------------------------------------------------------------- reports
+// ===========================================================================
+// REPORTS
+// ===========================================================================
 
-function showReports() {
-  currentId = null;
-  _formGen++;
-  applyFilters();
+var Reports = (function () {
+  var MONTH_NAMES = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+  var GROUPS = ['accepted', 'sent', 'declined', 'draft'];
+  var BAR_MAX = 140;   // px, the tallest bar
+  var BAR_MIN = 4;     // px, an empty month's bar
 
-  var cur = txt(bizData.currency) || 'USD';
-  var sums = { accepted: 0, sent: 0, declined: 0, draft: 0 };
-  var counts = { accepted: 0, sent: 0, declined: 0, draft: 0 };
-  for (var i = 0; i < quotes.length; i++) {
-    var s = quotes[i].status;
-    if (s === 'accepted' || s === 'sent' || s === 'declined' || s === 'draft') {
-      counts[s]++;
-      sums[s] += toAmount(quotes[i].total);
+  // The report's figures from list records, with `now` as the current moment
+  // (months are local calendar months). Totals are added as plain numbers
+  // whatever each quote's currency, deliberately: the report shows them all
+  // in the business currency.
+  function figures(list, now) {
+    var sums = { accepted: 0, sent: 0, declined: 0, draft: 0 };
+    var counts = { accepted: 0, sent: 0, declined: 0, draft: 0 };
+    for (var i = 0; i < list.length; i++) {
+      var s = list[i].status;
+      if (GROUPS.indexOf(s) !== -1) {
+        counts[s]++;
+        sums[s] += Format.amount(list[i].total);
+      }
     }
-  }
-  var decided = counts.accepted + counts.declined;
-  // Multiply first: 23 / 40 * 100 comes out just under 57.5 and would round down.
-  var rate = decided === 0 ? 0 : Math.round(counts.accepted * 100 / decided);
+    var decided = counts.accepted + counts.declined;
+    // Multiply first: 23 / 40 * 100 comes out just under 57.5 and would round down.
+    var rate = decided === 0 ? 0 : Math.round(counts.accepted * 100 / decided);
 
-  // Six calendar months ending with the current one, in local time.
-  var now = new Date();
-  var months = [];
-  for (var k = 5; k >= 0; k--) {
-    var d = new Date(now.getFullYear(), now.getMonth() - k, 1);
-    var key = String(d.getFullYear()).padStart(4, '0') + '-' + String(d.getMonth() + 1).padStart(2, '0');
-    months.push({ key: key, label: MONTH_NAMES[d.getMonth()], value: 0 });
-  }
-  for (var j = 0; j < quotes.length; j++) {
-    if (quotes[j].status !== 'accepted') continue;
-    var date = txt(quotes[j].quote_date);
-    for (var mi = 0; mi < months.length; mi++) {
-      if (date.indexOf(months[mi].key) === 0) { months[mi].value += toAmount(quotes[j].total); break; }
+    // Six calendar months ending with the current one. Day 1 of each, so the
+    // 29th to 31st of a month cannot skip a short month.
+    var months = [];
+    for (var k = 5; k >= 0; k--) {
+      var d = new Date(now.getFullYear(), now.getMonth() - k, 1);
+      var key = String(d.getFullYear()).padStart(4, '0') + '-' + String(d.getMonth() + 1).padStart(2, '0');
+      months.push({ key: key, label: MONTH_NAMES[d.getMonth()], value: 0, height: 0 });
     }
-  }
-  var scale = Math.max.apply(null, months.map(function (x) { return x.value; }));
-  if (scale < 1) scale = 1;
-  var bars = months.map(function (mo) {
-    var h = Math.max(4, mo.value / scale * 140);
-    var label = '';
-    if (mo.value > 0) {
-      label = fmt(mo.value, cur);
-      if (label.slice(-3) === '.00') label = label.slice(0, -3);
+    for (var j = 0; j < list.length; j++) {
+      if (list[j].status !== 'accepted') continue;
+      var date = txt(list[j].quote_date);
+      for (var mi = 0; mi < months.length; mi++) {
+        if (date.indexOf(months[mi].key) === 0) { months[mi].value += Format.amount(list[j].total); break; }
+      }
     }
-    return '<div class="chart-col">' +
-      '<div class="chart-val">' + esc(label) + '</div>' +
-      '<div class="chart-bar" style="height:' + h + 'px"></div>' +
-      '<div class="chart-label">' + mo.label + '</div></div>';
-  }).join('');
+    var scale = Math.max.apply(null, months.map(function (x) { return x.value; }));
+    if (scale < 1) scale = 1;
+    months.forEach(function (mo) { mo.height = Math.max(BAR_MIN, mo.value / scale * BAR_MAX); });
 
-  var byName = new Map();
-  for (var c = 0; c < quotes.length; c++) {
-    var nm = txt(quotes[c].customer_name).trim();
-    if (!nm) continue;
-    byName.set(nm, (byName.get(nm) || 0) + toAmount(quotes[c].total));
+    // Names are trimmed but compared exactly (another letter case is another
+    // customer); equal sums keep the order of first appearance (stable sort).
+    var byName = new Map();
+    for (var c = 0; c < list.length; c++) {
+      var nm = txt(list[c].customer_name).trim();
+      if (!nm) continue;
+      byName.set(nm, (byName.get(nm) || 0) + Format.amount(list[c].total));
+    }
+    var top = Array.from(byName.entries())
+      .sort(function (a, b) { return b[1] - a[1]; })
+      .slice(0, 5)
+      .map(function (e) { return { name: e[0], sum: e[1] }; });
+
+    return {
+      count: list.length, counts: counts, sums: sums, decided: decided, rate: rate,
+      months: months, scale: scale, top: top
+    };
   }
-  var top = Array.from(byName.entries()).sort(function (a, b) { return b[1] - a[1]; }).slice(0, 5);
-  var topHTML = top.length
-    ? top.map(function (e) {
-      return '<div class="top-row"><span class="top-name">' + esc(e[0]) + '</span><span class="top-sum">' + esc(fmt(e[1], cur)) + '</span></div>';
-    }).join('')
-    : '<div class="no-data">No data yet</div>';
 
-  var card = function (label, value, note) {
+  // A bar's value text: money without a trailing ".00"; nothing for 0.
+  function barLabel(value, cur) {
+    if (!(value > 0)) return '';
+    var label = fmt(value, cur);
+    return label.slice(-3) === '.00' ? label.slice(0, -3) : label;
+  }
+
+  function card(label, value, note) {
     return '<div class="stat-card"><div class="stat-label">' + esc(label) + '</div>' +
       '<div class="stat-value">' + esc(value) + '</div><div class="stat-note">' + esc(note) + '</div></div>';
-  };
+  }
 
-  el('mainArea').innerHTML = '<div class="report">' +
-    '<h1 class="report-title">Quotes Report</h1>' +
-    '<p class="report-sub">Overview of your quoting activity</p>' +
-    '<div class="stat-grid">' +
-      card('Accepted value', fmt(sums.accepted, cur), counts.accepted + ' accepted') +
-      card('Awaiting response', fmt(sums.sent, cur), counts.sent + ' sent') +
-      card('Acceptance rate', rate + '%', counts.accepted + ' of ' + decided + ' decided') +
-      card('Total quotes', String(quotes.length), counts.draft + ' in draft') +
-    '</div>' +
-    '<div class="report-panels">' +
-      '<div class="panel"><h3 class="panel-title">Accepted value — last 6 months</h3><div class="chart">' + bars + '</div></div>' +
-      '<div class="panel"><h3 class="panel-title">Top Customers</h3><div class="top-list">' + topHTML + '</div></div>' +
-    '</div>' +
-  '</div>';
+  // The report's markup from `fig` (as figures gives it), amounts in `cur`.
+  function markup(fig, cur) {
+    var bars = fig.months.map(function (mo) {
+      return '<div class="chart-col">' +
+        '<div class="chart-val">' + esc(barLabel(mo.value, cur)) + '</div>' +
+        '<div class="chart-bar" style="height:' + mo.height + 'px"></div>' +
+        '<div class="chart-label">' + mo.label + '</div></div>';
+    }).join('');
+    var topHTML = fig.top.length
+      ? fig.top.map(function (e) {
+        return '<div class="top-row"><span class="top-name">' + esc(e.name) + '</span><span class="top-sum">' + esc(fmt(e.sum, cur)) + '</span></div>';
+      }).join('')
+      : '<div class="no-data">No data yet</div>';
+
+    return '<div class="report">' +
+      '<h1 class="report-title">Quotes Report</h1>' +
+      '<p class="report-sub">Overview of your quoting activity</p>' +
+      '<div class="stat-grid">' +
+        card('Accepted value', fmt(fig.sums.accepted, cur), fig.counts.accepted + ' accepted') +
+        card('Awaiting response', fmt(fig.sums.sent, cur), fig.counts.sent + ' sent') +
+        card('Acceptance rate', fig.rate + '%', fig.counts.accepted + ' of ' + fig.decided + ' decided') +
+        card('Total quotes', String(fig.count), fig.counts.draft + ' in draft') +
+      '</div>' +
+      '<div class="report-panels">' +
+        '<div class="panel"><h3 class="panel-title">Accepted value — last 6 months</h3><div class="chart">' + bars + '</div></div>' +
+        '<div class="panel"><h3 class="panel-title">Top Customers</h3><div class="top-list">' + topHTML + '</div></div>' +
+      '</div>' +
+    '</div>';
+  }
+
+  return { figures: figures, barLabel: barLabel, markup: markup };
+})();
+
+// Drawn once from the list as last loaded; ends the editor and its unsaved changes.
+function showReports() {
+  currentId = null;
+  Editor.gen++;
+  applyFilters();
+  var fig = Reports.figures(quotes, new Date());
+  el('mainArea').innerHTML = Reports.markup(fig, txt(bizData.currency) || 'USD');
 }
 
-// ---------------------------------------------------------------- business dialog
+// ===========================================================================
+// SHARING
+// ===========================================================================
+// Number, customer, total and validity come from the list record as last
+// saved, while the address and phone are the editor's fields as typed;
+// deliberate, the message describes what was stored.
+
+var Sharing = (function () {
+  function money(q, biz) {
+    return fmt(q.total, txt(q.currency) || biz.currency);
+  }
+
+  // The WhatsApp message of list record `q` from the business `biz`.
+  function message(q, biz) {
+    var name = txt(q.customer_name);
+    var greeting = name ? 'Hi ' + name.split(' ')[0] : 'Hello';
+    return greeting + ', here is quote ' + txt(q.quote_number) + ' for ' + money(q, biz) +
+      ' from ' + (txt(biz.name) || 'us') + '.';
+  }
+
+  function emailLink(q, address, biz) {
+    var bizName = txt(biz.name);
+    var subject = 'Quote ' + txt(q.quote_number) + ' from ' + (bizName || 'us');
+    var body = [
+      'Hi ' + (txt(q.customer_name) || 'there') + ',',
+      '',
+      'Please find quote ' + txt(q.quote_number) + ' for ' + money(q, biz) + '.',
+      '',
+      'Valid until ' + (txt(q.valid_until) || 'the date shown') + '.',
+      '',
+      'Thank you,',
+      bizName
+    ].join('\n');
+    return 'mailto:' + Format.uri(address) + '?subject=' + Format.uri(subject) + '&body=' + Format.uri(body);
+  }
+
+  // The ASCII digits of a phone text: "+1 (214) 555-1234" gives 12145551234.
+  function phoneDigits(text) {
+    return txt(text).replace(/[^0-9]/g, '');
+  }
+
+  function whatsappLink(q, digits, biz) {
+    return 'https://wa.me/' + digits + '?text=' + Format.uri(message(q, biz));
+  }
+
+  return { message: message, emailLink: emailLink, phoneDigits: phoneDigits, whatsappLink: whatsappLink };
+})();
+
+function buildMsg(q) {
+  return Sharing.message(q, bizData);
+}
+
+function emailQuote(id) {
+  var q = QuoteModel.find(quotes, id);
+  if (!q) return;
+  var address = Editor.field('fCustEmail');
+  if (!address) {
+    alert('Add a customer email first.');
+    return;
+  }
+  DB.openUrl(Sharing.emailLink(q, address, bizData)).catch(function () {});
+  markSent();
+}
+
+function whatsappQuote(id) {
+  var q = QuoteModel.find(quotes, id);
+  if (!q) return;
+  var digits = Sharing.phoneDigits(Editor.field('fCustPhone'));
+  if (!digits) {
+    alert('Add a customer phone number (with country code, e.g. 12145551234).');
+    return;
+  }
+  DB.openUrl(Sharing.whatsappLink(q, digits, bizData)).catch(function () {});
+  markSent();
+}
+
+// Sharing a draft saves the whole form as it stands, with the status "sent".
+function markSent() {
+  var st = el('fStatus');
+  if (!st || st.value !== 'draft') return;
+  st.value = 'sent';
+  // A save already on its way holds the old status; store the new one after it.
+  if (Editor.savePending) Editor.savePending.then(function () { saveQuote(); });
+  else saveQuote();
+}
+
+// ===========================================================================
+// DIALOGS: business profile and catalog
+// ===========================================================================
+// Opening a dialog only shows it: fields keep what was typed after Cancel,
+// deliberately, until the next start-up refills them.
+
+var Dialogs = {
+  // Deliberate: the hint under "Upload Logo" says "max 1MB" while the limit
+  // that applies is this 2 MiB one.
+  LOGO_LIMIT: 2 * 1024 * 1024,
+
+  // Selects `value`, adding it when the list lacks it (a stored code such as
+  // XAF, which the business list deliberately does not offer), so saving does
+  // not silently swap it.
+  selectValue: function (select, value) {
+    select.value = value;
+    if (select.value !== value) {
+      var o = document.createElement('option');
+      o.value = value;
+      o.textContent = value;
+      select.appendChild(o);
+      select.value = value;
+    }
+  }
+};
 
 function openBizModal() { el('bizModal').classList.add('open'); }
 function closeBizModal() { el('bizModal').classList.remove('open'); }
-
-function selectValue(select, value) {
-  select.value = value;
-  if (select.value !== value) {
-    // Keep an unlisted stored code rather than silently swapping it on save.
-    var o = document.createElement('option');
-    o.value = value;
-    o.textContent = value;
-    select.appendChild(o);
-    select.value = value;
-  }
-}
 
 function prefillBiz() {
   el('bizName').value = txt(bizData.name);
   el('bizEmail').value = txt(bizData.email);
   el('bizPhone').value = txt(bizData.phone);
   el('bizAddress').value = txt(bizData.address);
-  selectValue(el('bizCurrency'), txt(bizData.currency) || 'USD');
+  Dialogs.selectValue(el('bizCurrency'), txt(bizData.currency) || 'USD');
   el('bizPrefix').value = txt(bizData.quote_prefix) || 'QT-';
   renderLogo();
 }
@@ -980,15 +1145,14 @@ function renderLogo() {
   el('removeLogoBtn').style.display = logo ? '' : 'none';
 }
 
-var LOGO_LIMIT = 2 * 1024 * 1024;
-
+// Saved at once, whichever dialog button is pressed afterwards.
 function uploadLogo(ev) {
   var input = ev && ev.target;
   var file = input && input.files && input.files[0];
   if (!file) return;
   // Let the same file be chosen again later.
   var reset = function () { try { input.value = ''; } catch (e) { /* ignore */ } };
-  if (file.size > LOGO_LIMIT) {
+  if (file.size > Dialogs.LOGO_LIMIT) {
     alert('Image too large — keep it under 2MB');
     reset();
     return;
@@ -1015,11 +1179,13 @@ function uploadLogo(ev) {
 async function removeLogo() {
   if (!confirm('Remove the logo?')) return;
   try { await DB.removeLogo(); } catch (e) { /* removed from the page all the same */ }
-  bizData.logo = null;
+  bizData.logo = '';
   renderLogo();
   showToast('Logo removed');
 }
 
+// Fields are sent as typed, untrimmed. An empty prefix stores "QT-" while
+// the field stays empty until the next start-up; deliberate.
 async function saveBiz() {
   var b = {
     name: el('bizName').value,
@@ -1045,8 +1211,6 @@ async function saveBiz() {
   showToast('Business info saved');
 }
 
-// ---------------------------------------------------------------- catalog dialog
-
 function openCatalogModal() {
   el('catalogModal').classList.add('open');
   renderCatalogList();
@@ -1069,6 +1233,7 @@ function renderCatalogList() {
   }).join('');
 }
 
+// Every save adds an item: two items may share a name, and items are never edited.
 async function saveCatalogItem() {
   var name = el('catName').value.trim();
   var price = parseFloat(el('catPrice').value);
@@ -1095,10 +1260,77 @@ async function deleteCatalogItem(id) {
   await loadCatalog();
 }
 
-// ---------------------------------------------------------------- go
+// ===========================================================================
+// START-UP
+// ===========================================================================
 
-if (window.DB) {
-  el('quoteList').addEventListener('scroll', onListScroll, { passive: true });
-  window.addEventListener('resize', onListScroll);
+// Each step waits for the one before; a failed load leaves the defaults and
+// the page stays usable.
+async function init() {
+  try {
+    var b = await DB.getBusiness();
+    if (b && typeof b === 'object') bizData = b;
+  } catch (e) {
+    console.error('Could not load the business profile:', e);
+  }
+  prefillBiz();
+  await loadList();
+  await loadCustomers();
+  await loadCatalog();
+}
+
+async function loadCustomers() {
+  try {
+    var r = await DB.listCustomers();
+    customerCache = Array.isArray(r) ? r : [];
+  } catch (e) {
+    customerCache = [];
+  }
+  var dl = el('custList');
+  if (dl) dl.innerHTML = Editor.customerOptions();
+}
+
+// The suggestions keep the currency symbol of the moment they were built
+// until the next reload; deliberate.
+async function loadCatalog() {
+  try {
+    var r = await DB.listCatalog();
+    catalogCache = Array.isArray(r) ? r : [];
+  } catch (e) {
+    catalogCache = [];
+  }
+  try {
+    var p = await DB.getProducts();
+    productCache = Array.isArray(p) ? p : [];
+  } catch (e) {
+    productCache = catalogCache.map(function (c) { return { name: c.name, price: c.price }; });
+  }
+  var dl = el('catalogDL');
+  if (!dl) {
+    dl = document.createElement('datalist');
+    dl.id = 'catalogDL';
+    document.body.appendChild(dl);
+  }
+  var cur = bizData.currency;
+  dl.innerHTML = productCache.map(function (p) {
+    var name = esc(p && p.name);
+    return '<option value="' + name + '" label="' + name + ' — ' + esc(fmt(p && p.price, cur)) + '"></option>';
+  }).join('');
+  renderCatalogList();
+}
+
+// In the window (db.js has set up DB) the page starts; under node nothing runs.
+if (typeof window === 'object' && window && window.DB) {
+  el('quoteList').addEventListener('scroll', ListView.onScroll, { passive: true });
+  window.addEventListener('resize', ListView.onScroll);
   init();
+}
+
+// The pure parts, for the unit tests in tests/page. The page has no `module`.
+if (typeof module === 'object' && module && module.exports) {
+  module.exports = {
+    CURRENCY_SYMBOLS: CURRENCY_SYMBOLS,
+    txt: txt, esc: esc, sym: sym, fmt: fmt, statusClass: statusClass,
+    Format: Format, QuoteModel: QuoteModel, Printing: Printing, Reports: Reports, Sharing: Sharing
+  };
 }
