@@ -4,7 +4,8 @@
 
 #include <chrono>
 
-#include "errors.h"
+#include "core/app_data_dir.h"
+#include "core/errors.h"
 #include "test_util.h"
 
 namespace quotes::testing {

@@ -8,11 +8,11 @@
 #include <limits>
 #include <regex>
 
-#include "csv.h"
-#include "errors.h"
-#include "safe_file.h"
+#include "core/csv.h"
+#include "core/errors.h"
+#include "core/safe_file.h"
 #include "test_util.h"
-#include "url_policy.h"
+#include "core/url_policy.h"
 
 namespace quotes::testing {
 namespace {

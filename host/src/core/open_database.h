@@ -1,14 +1,16 @@
-// Opening the program's database.
-#ifndef QUOTES_CORE_DATABASE_H_
-#define QUOTES_CORE_DATABASE_H_
+// Opening the program's database at start-up.
+#ifndef QUOTES_CORE_OPEN_DATABASE_H_
+#define QUOTES_CORE_OPEN_DATABASE_H_
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 
 namespace quotes {
 
 class DbState;
+
+// How long a statement waits for another program's lock before it fails.
+inline constexpr int kBusyTimeoutMs = 5000;
 
 // Opens (creating when missing) the SQLite file at `path`, runs the schema
 // batch and the seed row, and wraps the connection in a DbState. Safe to repeat
@@ -16,11 +18,6 @@ class DbState;
 // message) on any failure; what it created before the failure stays.
 std::unique_ptr<DbState> OpenDatabase(const std::filesystem::path& path);
 
-// The per-user application-data folder joined with the identifier
-// ($XDG_DATA_HOME, else $HOME/.local/share). nullopt when neither is set.
-// Does not create it.
-std::optional<std::filesystem::path> AppDataDir();
-
 }  // namespace quotes
 
-#endif  // QUOTES_CORE_DATABASE_H_
+#endif  // QUOTES_CORE_OPEN_DATABASE_H_
