@@ -72,13 +72,18 @@ TEST_F(DatabaseTest, CreatedAtIsUtc) {
 
 // Another program holding the file locked: the command waits for the busy
 // time-out, then fails with SQLite's text and the connection stays usable.
+// The time-out is shortened here; the program's own is kBusyTimeoutMs.
 TEST_F(DatabaseTest, LockedFileFailsAfterTheBusyTimeOut) {
+  constexpr int kShortMs = 300;
+  table_.reset();
+  state_ = OpenDatabase(db_path_, kShortMs);
+  table_ = std::make_unique<CommandTable>(state_.get(), &desktop_);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(db_path_.c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Err("save_quote", {{"quote", Json::object()}}), "database is locked");
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4500));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kShortMs - 30));
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   EXPECT_TRUE(Call("save_quote", {{"quote", Json::object()}}).ok);

@@ -13,10 +13,12 @@ class DbState;
 inline constexpr int kBusyTimeoutMs = 5000;
 
 // Opens (creating when missing) the SQLite file at `path`, runs the schema
-// batch and the seed row, and wraps the connection in a DbState. Safe to repeat
-// on an existing file. Throws DbError (a std::runtime_error carrying SQLite's
-// message) on any failure; what it created before the failure stays.
-std::unique_ptr<DbState> OpenDatabase(const std::filesystem::path& path);
+// batch and the seed row, and wraps the connection in a DbState whose
+// statements wait up to `busy_timeout_ms` for another program's lock. Safe to
+// repeat on an existing file. Throws DbError (a std::runtime_error carrying
+// SQLite's message) on any failure; what it created before the failure stays.
+std::unique_ptr<DbState> OpenDatabase(const std::filesystem::path& path,
+                                      int busy_timeout_ms = kBusyTimeoutMs);
 
 }  // namespace quotes
 
