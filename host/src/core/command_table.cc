@@ -102,6 +102,10 @@ CommandTable::CommandTable(DbState* state, Desktop* desktop) : state_(state), de
 
 Reply CommandTable::Invoke(std::string_view name, std::string_view args_json) {
   try {
+    // A C-string caller would see a shorter name than the one sent.
+    if (name.find('\0') != std::string_view::npos) {
+      return Fail("command name contains a NUL character: refused");
+    }
     const Entry* entry = Find(name);
     if (entry == nullptr) return Fail("command `" + std::string(name) + "` not found");
     if (entry->needs_state && state_ == nullptr) {

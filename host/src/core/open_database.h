@@ -13,10 +13,13 @@ class DbState;
 inline constexpr int kBusyTimeoutMs = 5000;
 
 // Opens (creating when missing) the SQLite file at `path`, runs the schema
-// batch and the seed row, and wraps the connection in a DbState whose
+// batch when a table is missing and the seed row when business row 1 is
+// missing, and wraps the connection in a DbState whose
 // statements wait up to `busy_timeout_ms` for another program's lock. Safe to
 // repeat on an existing file. Throws DbError (a std::runtime_error carrying
 // SQLite's message) on any failure; what it created before the failure stays.
+// A file that needs neither is only read, so a program that holds it open
+// for reading (a backup, a sqlite3 session) does not hold up the start.
 std::unique_ptr<DbState> OpenDatabase(const std::filesystem::path& path,
                                       int busy_timeout_ms = kBusyTimeoutMs);
 

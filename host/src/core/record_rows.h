@@ -69,22 +69,26 @@ inline void AppendKey(std::string& out, bool first, std::string_view key) {
   out.append("\":", 2);
 }
 
-}  // namespace internal
-
-// Appends the current row as a JSON object with the fields' keys in list
-// order, each NULL replaced by its field's read value. Throws DbError for a
-// column of the wrong storage class.
+// The text before each field's value: {"key": for the first, ,"key": after.
 template <typename R, size_t N>
-void AppendRowJson(std::string& out, const Statement& st, const std::array<Field<R>, N>& fields) {
-  for (int col = 0; col < static_cast<int>(N); ++col) {
-    const Field<R>& f = fields[col];
-    internal::AppendKey(out, col == 0, f.key);
-    switch (f.kind) {
+std::array<std::string, N> KeyFragments(const std::array<Field<R>, N>& fields) {
+  std::array<std::string, N> fragments;
+  for (size_t i = 0; i < N; ++i) AppendKey(fragments[i], i == 0, fields[i].key);
+  return fragments;
+}
+
+template <typename R, size_t N>
+void AppendRow(std::string& out, const Statement& st, const std::array<Field<R>, N>& fields,
+               const std::array<std::string, N>& fragments) {
+  for (size_t i = 0; i < N; ++i) {
+    const int col = static_cast<int>(i);
+    out.append(fragments[i]);
+    switch (fields[i].kind) {
       case FieldKind::kId:
         json_out::AppendInt(out, st.Int(col));
         break;
       case FieldKind::kText:
-        json_out::AppendString(out, st.TextOrNull(col).value_or(f.text_if_null));
+        json_out::AppendString(out, st.TextOrNull(col).value_or(fields[i].text_if_null));
         break;
       case FieldKind::kNumber:
         json_out::AppendDouble(out, st.DoubleOrNull(col).value_or(0));
@@ -94,13 +98,24 @@ void AppendRowJson(std::string& out, const Statement& st, const std::array<Field
   out.push_back('}');
 }
 
+}  // namespace internal
+
+// Appends the current row as a JSON object with the fields' keys in list
+// order, each NULL replaced by its field's read value. Throws DbError for a
+// column of the wrong storage class.
+template <typename R, size_t N>
+void AppendRowJson(std::string& out, const Statement& st, const std::array<Field<R>, N>& fields) {
+  internal::AppendRow(out, st, fields, internal::KeyFragments(fields));
+}
+
 // Appends a JSON array of every remaining row of `st` (see AppendRowJson).
 template <typename R, size_t N>
 void AppendRowsJson(std::string& out, Statement& st, const std::array<Field<R>, N>& fields) {
+  const std::array<std::string, N> fragments = internal::KeyFragments(fields);
   out.push_back('[');
   for (bool first = true; st.Step(); first = false) {
     if (!first) out.push_back(',');
-    AppendRowJson(out, st, fields);
+    internal::AppendRow(out, st, fields, fragments);
   }
   out.push_back(']');
 }
