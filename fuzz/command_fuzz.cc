@@ -1,12 +1,11 @@
 // Feeds arbitrary command names and argument texts to the command table on a
 // temporary database. Input: a command name, a line feed, the argument text;
-// or one control byte choosing one of the known names, then the arguments.
+// or one control byte choosing one of the table's names, then the arguments.
 //
 // Every reply must be sane: a success carries valid JSON, a failure a
 // non-empty, well-formed UTF-8 text; no command may poison the lock.
 #include <unistd.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,22 +14,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "command_table.h"
-#include "database.h"
-#include "db_state.h"
-#include "desktop.h"
-#include "text.h"
+#include "core/command_table.h"
+#include "core/db_state.h"
+#include "core/open_database.h"
+#include "core/desktop.h"
+#include "core/text.h"
 
 namespace {
 
-constexpr std::array<const char*, 18> kNames = {
-    "list_quotes",    "get_quote",     "save_quote",        "delete_quote",        "duplicate_quote",
-    "get_business",   "save_business", "save_logo",         "remove_logo",         "list_customers",
-    "save_customer",  "delete_customer", "list_catalog",    "save_catalog_item",   "delete_catalog_item",
-    "get_products",   "export_csv",    "open_url"};
+// The names of the command table, taken from the table itself.
+const std::vector<std::string_view>& Names() {
+  static const std::vector<std::string_view> names = quotes::CommandTable::Names();
+  return names;
+}
 
 // Chooses a path in the temporary folder, or cancels; never shows anything.
 class FakeDesktop : public quotes::Desktop {
@@ -103,6 +103,19 @@ void Check(bool ok, const char* what, std::string_view name, const quotes::Reply
 
 }  // namespace
 
+// `command_fuzz --print-command-dict` prints the command names as libFuzzer
+// dictionary entries and exits; run.sh adds them to fuzz/command.dict.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  for (int i = 1; i < *argc; ++i) {
+    if (std::string_view((*argv)[i]) != "--print-command-dict") continue;
+    for (std::string_view name : Names()) {
+      std::printf("\"%.*s\"\n", static_cast<int>(name.size()), name.data());
+    }
+    std::exit(0);
+  }
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   World& w = GetWorld();
   // A fresh database now and then keeps the tables small and the runs fast.
@@ -111,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view in(reinterpret_cast<const char*>(data), size);
   std::string_view name, args;
   if (!in.empty() && static_cast<unsigned char>(in[0]) < 0x20 && in[0] != '\n') {
-    name = kNames[static_cast<unsigned char>(in[0]) % kNames.size()];
+    name = Names()[static_cast<unsigned char>(in[0]) % Names().size()];
     args = in.substr(1);
   } else {
     const size_t nl = in.find('\n');

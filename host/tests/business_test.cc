@@ -1,5 +1,5 @@
 // Business profile commands.
-#include "errors.h"
+#include "core/errors.h"
 #include "test_util.h"
 
 namespace quotes::testing {

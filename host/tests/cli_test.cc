@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 
+#include "core/app_config.h"
 #include "test_util.h"
 
 namespace quotes::testing {
@@ -106,6 +107,32 @@ TEST_F(CliTest, UsageErrorsExitTwoAndHelpExitsZero) {
   CliRun r = RunCli(dir_, "", "--help");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("usage: quotes-cli"), std::string::npos);
+  // The list of commands comes from the command table.
+  for (std::string_view name : CommandTable::Names()) {
+    EXPECT_NE(r.out.find(std::string(name) + (name == "open_url" ? "." : ",")),
+              std::string::npos)
+        << name << " missing from:\n" << r.out;
+  }
+  r = RunCli(dir_, "", "--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "quotes-cli " + std::string(config::kVersion) + "\n");
+}
+
+// The runner loads the system's link handler only to open a link, and passes
+// its refusal on: here no program is registered for any scheme.
+TEST_F(CliTest, OpenUrlReportsTheSystemsRefusal) {
+  const auto empty = dir_.path() / "no-handlers";
+  std::filesystem::create_directories(empty);
+  const std::string env = "env -u DBUS_SESSION_BUS_ADDRESS XDG_DATA_HOME=" + Quote(empty.string()) +
+                          " XDG_DATA_DIRS=" + Quote(empty.string()) +
+                          " XDG_CONFIG_HOME=" + Quote(empty.string()) +
+                          " XDG_CONFIG_DIRS=" + Quote(empty.string());
+  CliRun r = RunCli(dir_, env,
+                    "--db " + Quote(db_.string()) + " open_url '{\"url\":\"mailto:a@b.example\"}'");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(r.out, "");
+  EXPECT_GT(r.err.size(), 1u);
+  EXPECT_EQ(r.err.find("cannot load"), std::string::npos) << r.err;
 }
 
 TEST_F(CliTest, SaveAsStandsForTheDialog) {

@@ -4,7 +4,8 @@
 
 #include <chrono>
 
-#include "errors.h"
+#include "core/app_data_dir.h"
+#include "core/errors.h"
 #include "test_util.h"
 
 namespace quotes::testing {
@@ -71,16 +72,69 @@ TEST_F(DatabaseTest, CreatedAtIsUtc) {
 
 // Another program holding the file locked: the command waits for the busy
 // time-out, then fails with SQLite's text and the connection stays usable.
+// The time-out is shortened here; the program's own is kBusyTimeoutMs.
 TEST_F(DatabaseTest, LockedFileFailsAfterTheBusyTimeOut) {
+  constexpr int kShortMs = 300;
+  table_.reset();
+  state_ = OpenDatabase(db_path_, kShortMs);
+  table_ = std::make_unique<CommandTable>(state_.get(), &desktop_);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(db_path_.c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Err("save_quote", {{"quote", Json::object()}}), "database is locked");
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4500));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kShortMs - 30));
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   EXPECT_TRUE(Call("save_quote", {{"quote", Json::object()}}).ok);
+}
+
+// Start-up writes only what is missing, so a program merely reading the file
+// (a backup, a sqlite3 session holding a SHARED lock) cannot hold it up. The
+// short time-out makes any write attempt fail at once instead of after 5 s.
+TEST_F(DatabaseTest, ReaderHoldingASharedLockDoesNotHoldUpTheStart) {
+  table_.reset();
+  state_.reset();
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(db_path_.c_str(), &reader), SQLITE_OK);
+  auto hold_shared_lock = [&] {
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM quotes;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  };
+  hold_shared_lock();
+  EXPECT_NO_THROW(OpenDatabase(db_path_, 100));
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+
+  // With the seed row gone there is something to write: then the reader does
+  // hold it up (which shows the check above would catch a write).
+  Sql("DELETE FROM business");
+  hold_shared_lock();
+  try {
+    OpenDatabase(db_path_, 100);
+    ADD_FAILURE() << "wrote the seed row under another program's SHARED lock";
+  } catch (const DbError& e) {
+    EXPECT_STREQ(e.what(), "database is locked");
+  }
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  OpenDatabase(db_path_, 100);
+  EXPECT_EQ(One("SELECT name FROM business WHERE id=1"), "My Business");
+}
+
+// A business table that lacks the seed row's columns stops the start even
+// when row 1 is there.
+TEST(OpenDatabaseTest, SeedColumnsAreCheckedWhenTheRowExists) {
+  TempDir dir;
+  const auto path = dir.path() / "quotes.db";
+  OpenDatabase(path);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE business; CREATE TABLE business (id INTEGER PRIMARY KEY, "
+                         "name TEXT); INSERT INTO business VALUES (1, 'x')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_THROW(OpenDatabase(path), DbError);
 }
 
 TEST(OpenDatabaseTest, FileThatIsNotADatabaseFails) {

@@ -4,15 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <regex>
 
-#include "csv.h"
-#include "errors.h"
-#include "safe_file.h"
+#include "core/csv.h"
+#include "core/errors.h"
+#include "core/safe_file.h"
+#include "core/url_policy.h"
 #include "test_util.h"
-#include "url_policy.h"
 
 namespace quotes::testing {
 namespace {
@@ -196,6 +197,44 @@ TEST_F(ExportTest, FailedWritesLeaveOldFileAndNoTemporary) {
             1) << "a temporary file was left behind";
 }
 
+// An export killed mid-write leaves its hidden temporary; the next export to
+// that folder removes it, and nothing else: not a fresh one (a live export's),
+// not a file of another name.
+TEST_F(ExportTest, StaleTemporariesAreRemovedAtTheNextExport) {
+  namespace fs = std::filesystem;
+  const auto folder = dir_.path() / "exports";
+  fs::create_directory(folder);
+  const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  struct Case {
+    const char* name;
+    bool old;
+    bool removed;
+  } cases[] = {
+      {".quotes.csv.tmp-4242-0-123456", true, true},
+      {".quotes_2025-03-05.csv.tmp-1-17-9", true, true},  // another export's name
+      {".quotes.csv.tmp-4242-1-123457", false, false},    // may be a live export's
+      {".quotes.csv.tmp-4242-0", true, false},
+      {".quotes.csv.tmp-abc-0-1", true, false},
+      {"quotes.csv.tmp-4242-0-123456", true, false},
+      {".tmp-1-2-3", true, false},
+      {".notes.txt", true, false},
+  };
+  for (const Case& c : cases) {
+    WriteFile(folder / c.name, "partial");
+    if (c.old) fs::last_write_time(folder / c.name, an_hour_ago);
+  }
+  fs::create_directory(folder / ".dir.csv.tmp-1-2-3");
+  fs::last_write_time(folder / ".dir.csv.tmp-1-2-3", an_hour_ago);
+
+  desktop_.next_path = (folder / "quotes.csv").string();
+  ASSERT_TRUE(Call("export_csv").ok);
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
+  }
+  EXPECT_TRUE(fs::is_directory(folder / ".dir.csv.tmp-1-2-3"));
+  EXPECT_EQ(ReadFile(folder / "quotes.csv"), kHeader);
+}
+
 TEST_F(ExportTest, LockIsFreeWhileTheDialogIsOpen) {
   // A desktop whose dialog runs another command: it would deadlock on a held lock.
   class ReentrantDesktop : public FakeDesktop {
@@ -271,6 +310,15 @@ TEST_F(OpenUrlTest, OnlyMailTelAndWebLinksReachTheSystem) {
       EXPECT_TRUE(desktop_.opened.empty()) << c.url;
     }
   }
+}
+
+// The system takes a C string: a NUL would shorten the link it opens.
+TEST_F(OpenUrlTest, LinksWithANulAreRefused) {
+  using namespace std::string_literals;
+  for (const std::string url : {"mailto:a@b.c\0file:///etc/passwd"s, "https://x.example/\0"s}) {
+    EXPECT_EQ(Err("open_url", {{"url", url}}), kNulInUrlText);
+  }
+  EXPECT_TRUE(desktop_.opened.empty());
 }
 
 TEST_F(OpenUrlTest, SystemErrorTextIsTheFailure) {

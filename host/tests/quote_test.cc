@@ -2,8 +2,8 @@
 // duplicate (with its copy numbering).
 #include <set>
 
-#include "commands.h"
-#include "errors.h"
+#include "core/commands.h"
+#include "core/errors.h"
 #include "test_util.h"
 
 namespace quotes::testing {

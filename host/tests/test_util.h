@@ -18,10 +18,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "command_table.h"
-#include "database.h"
-#include "db_state.h"
-#include "desktop.h"
+#include "core/command_table.h"
+#include "core/open_database.h"
+#include "core/db_state.h"
+#include "core/desktop.h"
 
 namespace quotes::testing {
 

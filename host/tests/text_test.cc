@@ -1,7 +1,7 @@
 // UTF-8 checks and the Unicode White_Space blank test.
 #include <gtest/gtest.h>
 
-#include "text.h"
+#include "core/text.h"
 
 namespace quotes::text {
 namespace {

@@ -1,6 +1,6 @@
-#include "cli_desktop.h"
+#include "cli/cli_desktop.h"
 
-#include <gio/gio.h>
+#include "core/system_opener.h"
 
 namespace quotes::cli {
 
@@ -9,11 +9,7 @@ std::optional<std::string> CliDesktop::ChooseSavePath(const std::string&, const 
 }
 
 std::optional<std::string> CliDesktop::OpenUrl(const std::string& url) {
-  GError* error = nullptr;
-  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return std::nullopt;
-  std::string text = (error && error->message) ? error->message : "the link could not be opened";
-  g_clear_error(&error);
-  return text;
+  return OpenWithSystem(url);
 }
 
 }  // namespace quotes::cli

@@ -1,12 +1,12 @@
 // The runner's stand-in for the desktop: a save path given on the command
-// line instead of a dialog, and the system's link handler through GIO.
+// line instead of a dialog, and the system's link handler.
 #ifndef QUOTES_CLI_CLI_DESKTOP_H_
 #define QUOTES_CLI_CLI_DESKTOP_H_
 
 #include <optional>
 #include <string>
 
-#include "desktop.h"
+#include "core/desktop.h"
 
 namespace quotes::cli {
 
@@ -17,7 +17,7 @@ class CliDesktop : public Desktop {
   // The --save-as path, or nullopt (a cancelled dialog) without one.
   std::optional<std::string> ChooseSavePath(const std::string& proposed_name,
                                             const FileFilter& filter) override;
-  // g_app_info_launch_default_for_uri; GError's message on failure.
+  // See OpenWithSystem().
   std::optional<std::string> OpenUrl(const std::string& url) override;
 
  private:

@@ -17,12 +17,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "app_config.h"
-#include "cli_desktop.h"
-#include "command_table.h"
-#include "database.h"
-#include "db_state.h"
+#include "cli/cli_desktop.h"
+#include "core/app_config.h"
+#include "core/app_data_dir.h"
+#include "core/command_table.h"
+#include "core/db_state.h"
+#include "core/open_database.h"
 
 namespace {
 
@@ -39,17 +41,30 @@ constexpr const char* kUsage =
     "  ARGS_JSON       the arguments as a JSON object (default {}); - reads\n"
     "                  them from standard input\n"
     "  -h, --help      print this text\n"
-    "  --version       print the version\n"
-    "\n"
-    "Commands: list_quotes, get_quote, save_quote, delete_quote,\n"
-    "duplicate_quote, get_business, save_business, save_logo, remove_logo,\n"
-    "list_customers, save_customer, delete_customer, list_catalog,\n"
-    "save_catalog_item, delete_catalog_item, get_products, export_csv, open_url.\n"
-    "\n"
-    "Exit status: 0 success, 1 the command failed, 2 usage error.\n";
+    "  --version       print the version\n";
+constexpr const char* kUsageEnd = "Exit status: 0 success, 1 the command failed, 2 usage error.\n";
+
+// The usage text, its list of commands taken from the command table.
+std::string Usage() {
+  std::string text = kUsage;
+  text += '\n';
+  std::string line = "Commands:";
+  const std::vector<std::string_view> names = quotes::CommandTable::Names();
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string word = std::string(names[i]) + (i + 1 < names.size() ? "," : ".");
+    if (line.size() + 1 + word.size() > 72) {
+      text += line + '\n';
+      line = word;
+    } else {
+      line += ' ' + word;
+    }
+  }
+  text += line + "\n\n";
+  return text + kUsageEnd;
+}
 
 int UsageError(const std::string& problem) {
-  std::fprintf(stderr, "quotes-cli: %s\n\n%s", problem.c_str(), kUsage);
+  std::fprintf(stderr, "quotes-cli: %s\n\n%s", problem.c_str(), Usage().c_str());
   return 2;
 }
 
@@ -111,7 +126,8 @@ int Run(int argc, char** argv) {
       if (arg == "--") {
         options_done = true;
       } else if (arg == "-h" || arg == "--help") {
-        std::fwrite(kUsage, 1, std::strlen(kUsage), stdout);
+        const std::string usage = Usage();
+        std::fwrite(usage.data(), 1, usage.size(), stdout);
         return 0;
       } else if (arg == "--version") {
         std::printf("quotes-cli %.*s\n", static_cast<int>(quotes::config::kVersion.size()),

@@ -4,10 +4,11 @@
 
 #include <string_view>
 
+#include "core/version.h"  // kVersion
+
 namespace quotes::config {
 
 inline constexpr std::string_view kProductName = "Marrowfield Quotes";
-inline constexpr std::string_view kVersion = "0.1.0";
 // Reverse-domain identifier; also the name of the application-data folder.
 inline constexpr std::string_view kIdentifier = "com.marrowfield.quotes";
 inline constexpr std::string_view kPackageName = "quotes";

@@ -1,9 +1,9 @@
-#include "args.h"
+#include "core/args.h"
 
 #include <cmath>
 #include <limits>
 
-#include "errors.h"
+#include "core/errors.h"
 
 namespace quotes::args {
 namespace {
@@ -68,46 +68,10 @@ std::string IntegerProblem(const Json& v, int64_t* out) {
   return "expected a signed 64-bit integer, found " + Describe(v);
 }
 
-// Record reading: each field optional, typed when present.
-class RecordReader {
- public:
-  RecordReader(const Json& args, std::string_view command, const char* key)
-      : command_(command), key_(key) {
-    auto it = args.find(key);
-    if (it == args.end()) Fail(command_, key_, std::string("missing required key ") + key);
-    if (!it->is_object()) Fail(command_, key_, "expected an object, found " + Describe(*it));
-    obj_ = &*it;
-  }
-
-  void Text(const char* field, std::string* out) {
-    auto it = obj_->find(field);
-    if (it == obj_->end()) return;
-    if (!it->is_string()) FieldFail(field, "expected a string, found " + Describe(*it));
-    *out = it->get_ref<const std::string&>();
-  }
-
-  void Number(const char* field, double* out) {
-    auto it = obj_->find(field);
-    if (it == obj_->end()) return;
-    if (!it->is_number()) FieldFail(field, "expected a number, found " + Describe(*it));
-    *out = it->get<double>();
-  }
-
-  void Id(const char* field, int64_t* out) {
-    auto it = obj_->find(field);
-    if (it == obj_->end()) return;
-    std::string problem = IntegerProblem(*it, out);
-    if (!problem.empty()) FieldFail(field, problem);
-  }
-
- private:
-  [[noreturn]] void FieldFail(const char* field, const std::string& reason) {
-    Fail(command_, key_, std::string("field `") + field + "`: " + reason);
-  }
-  std::string_view command_;
-  const char* key_;
-  const Json* obj_ = nullptr;
-};
+[[noreturn]] void FieldFail(std::string_view command, const char* key, std::string_view field,
+                          const std::string& reason) {
+  Fail(command, key, "field `" + std::string(field) + "`: " + reason);
+}
 
 }  // namespace
 
@@ -142,60 +106,35 @@ std::string Text(const Json& args, std::string_view command, const char* key) {
   return it->get<std::string>();
 }
 
-QuoteInput Quote(const Json& args, std::string_view command) {
-  RecordReader r(args, command, "quote");
-  QuoteInput q;
-  r.Id("id", &q.id);
-  r.Text("quote_number", &q.quote_number);
-  r.Text("customer_name", &q.customer_name);
-  r.Text("customer_email", &q.customer_email);
-  r.Text("customer_phone", &q.customer_phone);
-  r.Text("customer_address", &q.customer_address);
-  r.Text("quote_date", &q.quote_date);
-  r.Text("valid_until", &q.valid_until);
-  r.Text("items", &q.items);
-  r.Number("subtotal", &q.subtotal);
-  r.Number("tax", &q.tax);
-  r.Number("total", &q.total);
-  r.Text("notes", &q.notes);
-  r.Text("currency", &q.currency);
-  r.Text("discount_type", &q.discount_type);
-  r.Number("discount_value", &q.discount_value);
-  r.Text("status", &q.status);
-  return q;
+const Json& RecordObject(const Json& args, std::string_view command, const char* key) {
+  auto it = args.find(key);
+  if (it == args.end()) Fail(command, key, std::string("missing required key ") + key);
+  if (!it->is_object()) Fail(command, key, "expected an object, found " + Describe(*it));
+  return *it;
 }
 
-BusinessInput Business(const Json& args, std::string_view command) {
-  RecordReader r(args, command, "business");
-  BusinessInput b;
-  r.Text("name", &b.name);
-  r.Text("email", &b.email);
-  r.Text("phone", &b.phone);
-  r.Text("address", &b.address);
-  r.Text("currency", &b.currency);
-  r.Text("quote_prefix", &b.quote_prefix);
-  return b;
+void ReadMember(const Json& record, std::string_view command, const char* key,
+                std::string_view field, std::string* out) {
+  auto it = record.find(field);
+  if (it == record.end()) return;
+  if (!it->is_string()) FieldFail(command, key, field, "expected a string, found " + Describe(*it));
+  *out = it->get_ref<const std::string&>();
 }
 
-CustomerInput Customer(const Json& args, std::string_view command) {
-  RecordReader r(args, command, "customer");
-  CustomerInput c;
-  r.Id("id", &c.id);
-  r.Text("name", &c.name);
-  r.Text("email", &c.email);
-  r.Text("phone", &c.phone);
-  r.Text("address", &c.address);
-  r.Text("notes", &c.notes);
-  return c;
+void ReadMember(const Json& record, std::string_view command, const char* key,
+                std::string_view field, double* out) {
+  auto it = record.find(field);
+  if (it == record.end()) return;
+  if (!it->is_number()) FieldFail(command, key, field, "expected a number, found " + Describe(*it));
+  *out = it->get<double>();
 }
 
-CatalogInput Catalog(const Json& args, std::string_view command) {
-  RecordReader r(args, command, "item");
-  CatalogInput c;
-  r.Id("id", &c.id);
-  r.Text("name", &c.name);
-  r.Number("price", &c.price);
-  return c;
+void ReadMember(const Json& record, std::string_view command, const char* key,
+                std::string_view field, int64_t* out) {
+  auto it = record.find(field);
+  if (it == record.end()) return;
+  std::string problem = IntegerProblem(*it, out);
+  if (!problem.empty()) FieldFail(command, key, field, problem);
 }
 
 }  // namespace quotes::args

@@ -4,13 +4,15 @@
 #ifndef QUOTES_CORE_ARGS_H_
 #define QUOTES_CORE_ARGS_H_
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
-#include "records.h"
+#include "core/field.h"
 
 namespace quotes::args {
 
@@ -21,10 +23,33 @@ Json ParseObject(std::string_view command, std::string_view text);
 
 int64_t Id(const Json& args, std::string_view command, const char* key = "id");
 std::string Text(const Json& args, std::string_view command, const char* key);
-QuoteInput Quote(const Json& args, std::string_view command);
-BusinessInput Business(const Json& args, std::string_view command);
-CustomerInput Customer(const Json& args, std::string_view command);
-CatalogInput Catalog(const Json& args, std::string_view command);
+
+// The object under `key`: missing or not an object throws.
+const Json& RecordObject(const Json& args, std::string_view command, const char* key);
+// Reads `field` of `record` into *out when present; a present field of the
+// wrong type (null included) throws. `key` is the record's argument key.
+void ReadMember(const Json& record, std::string_view command, const char* key,
+                std::string_view field, std::string* out);
+void ReadMember(const Json& record, std::string_view command, const char* key,
+                std::string_view field, double* out);
+void ReadMember(const Json& record, std::string_view command, const char* key,
+                std::string_view field, int64_t* out);
+
+// The record under `key`, read by its field list: every field optional (an
+// absent one keeps the member's default), typed when present; keys the list
+// does not carry are ignored.
+template <typename R, size_t N>
+R Record(const Json& args, std::string_view command, const char* key,
+         const std::array<Field<R>, N>& fields) {
+  const Json& object = RecordObject(args, command, key);
+  R record;
+  for (const Field<R>& f : fields) {
+    if (f.id) ReadMember(object, command, key, f.key, &(record.*f.id));
+    if (f.text) ReadMember(object, command, key, f.key, &(record.*f.text));
+    if (f.number) ReadMember(object, command, key, f.key, &(record.*f.number));
+  }
+  return record;
+}
 
 }  // namespace quotes::args
 

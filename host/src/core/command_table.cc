@@ -1,14 +1,15 @@
-#include "command_table.h"
+#include "core/command_table.h"
 
 #include <array>
 #include <exception>
 
-#include "args.h"
-#include "commands.h"
-#include "db_state.h"
-#include "desktop.h"
-#include "errors.h"
-#include "text.h"
+#include "core/args.h"
+#include "core/commands.h"
+#include "core/db_state.h"
+#include "core/desktop.h"
+#include "core/errors.h"
+#include "core/records.h"
+#include "core/text.h"
 
 namespace quotes {
 namespace {
@@ -37,25 +38,34 @@ constexpr std::array<Entry, 18> kCommands = {{
     {"get_quote", true, false,
      [](const Context& x) { return c::GetQuote(*x.state, args::Id(x.args, x.name)); }},
     {"save_quote", true, false,
-     [](const Context& x) { return c::SaveQuote(*x.state, args::Quote(x.args, x.name)); }},
+     [](const Context& x) {
+       return c::SaveQuote(*x.state, args::Record(x.args, x.name, "quote", kQuoteFields));
+     }},
     {"delete_quote", true, false,
      [](const Context& x) { return c::DeleteQuote(*x.state, args::Id(x.args, x.name)); }},
     {"duplicate_quote", true, false,
      [](const Context& x) { return c::DuplicateQuote(*x.state, args::Id(x.args, x.name)); }},
     {"get_business", true, false, [](const Context& x) { return c::GetBusiness(*x.state); }},
     {"save_business", true, false,
-     [](const Context& x) { return c::SaveBusiness(*x.state, args::Business(x.args, x.name)); }},
+     [](const Context& x) {
+       return c::SaveBusiness(*x.state,
+                              args::Record(x.args, x.name, "business", kBusinessProfileFields));
+     }},
     {"save_logo", true, false,
      [](const Context& x) { return c::SaveLogo(*x.state, args::Text(x.args, x.name, "logo")); }},
     {"remove_logo", true, false, [](const Context& x) { return c::RemoveLogo(*x.state); }},
     {"list_customers", true, false, [](const Context& x) { return c::ListCustomers(*x.state); }},
     {"save_customer", true, false,
-     [](const Context& x) { return c::SaveCustomer(*x.state, args::Customer(x.args, x.name)); }},
+     [](const Context& x) {
+       return c::SaveCustomer(*x.state, args::Record(x.args, x.name, "customer", kCustomerFields));
+     }},
     {"delete_customer", true, false,
      [](const Context& x) { return c::DeleteCustomer(*x.state, args::Id(x.args, x.name)); }},
     {"list_catalog", true, false, [](const Context& x) { return c::ListCatalog(*x.state); }},
     {"save_catalog_item", true, false,
-     [](const Context& x) { return c::SaveCatalogItem(*x.state, args::Catalog(x.args, x.name)); }},
+     [](const Context& x) {
+       return c::SaveCatalogItem(*x.state, args::Record(x.args, x.name, "item", kCatalogFields));
+     }},
     {"delete_catalog_item", true, false,
      [](const Context& x) { return c::DeleteCatalogItem(*x.state, args::Id(x.args, x.name)); }},
     {"get_products", true, false, [](const Context& x) { return c::GetProducts(*x.state); }},
@@ -81,10 +91,21 @@ Reply Fail(std::string text) {
 
 }  // namespace
 
+std::vector<std::string_view> CommandTable::Names() {
+  std::vector<std::string_view> names;
+  names.reserve(kCommands.size());
+  for (const Entry& e : kCommands) names.push_back(e.name);
+  return names;
+}
+
 CommandTable::CommandTable(DbState* state, Desktop* desktop) : state_(state), desktop_(desktop) {}
 
 Reply CommandTable::Invoke(std::string_view name, std::string_view args_json) {
   try {
+    // A C-string caller would see a shorter name than the one sent.
+    if (name.find('\0') != std::string_view::npos) {
+      return Fail("command name contains a NUL character: refused");
+    }
     const Entry* entry = Find(name);
     if (entry == nullptr) return Fail("command `" + std::string(name) + "` not found");
     if (entry->needs_state && state_ == nullptr) {

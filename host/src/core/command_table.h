@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quotes {
 
@@ -33,6 +34,10 @@ class CommandTable {
   // Must be called from one thread at a time only for the desktop's sake; the
   // database is guarded by DbState's own lock.
   Reply Invoke(std::string_view name, std::string_view args_json);
+
+  // The name of every command, in table order: the one list of them, for
+  // usage texts and the fuzz target.
+  static std::vector<std::string_view> Names();
 
  private:
   DbState* state_;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "records.h"
+#include "core/records.h"
 
 namespace quotes {
 

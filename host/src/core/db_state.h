@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "db.h"
-#include "errors.h"
+#include "core/connection.h"
+#include "core/errors.h"
 
 namespace quotes {
 

@@ -23,6 +23,7 @@ class DbError : public CommandError {
 
 inline constexpr const char* kPoisonedText = "poisoned lock: another task failed inside";
 inline constexpr const char* kNoRowsText = "Query returned no rows";
+inline constexpr const char* kNameRequiredText = "name required";
 
 }  // namespace quotes
 

@@ -1,12 +1,11 @@
-// export_csv and open_url.
-#include "commands.h"
-#include "csv.h"
-#include "db_state.h"
-#include "desktop.h"
-#include "json_out.h"
-#include "result_buffer.h"
-#include "safe_file.h"
-#include "url_policy.h"
+// export_csv.
+#include "core/commands.h"
+#include "core/csv.h"
+#include "core/db_state.h"
+#include "core/desktop.h"
+#include "core/json_out.h"
+#include "core/result_buffer.h"
+#include "core/safe_file.h"
 
 namespace quotes::commands {
 namespace {
@@ -42,6 +41,8 @@ CsvExport BuildCsvExport(DbState& state) {
         if (col >= 8 && col <= 11) {
           if (auto v = st.DoubleIfReadable(col)) csv::AppendNumber(out, *v);
         } else if (auto v = st.TextIfReadable(col)) {
+          // Deliberate: an unreadable value leaves its field empty instead of
+          // failing the export, unlike the lists, so one bad row costs one field.
           csv::AppendField(out, *v);
         }
       }
@@ -57,15 +58,6 @@ std::string ExportCsv(DbState& state, Desktop& desktop) {
   if (!path) return "null";
   if (auto error = ReplaceFileContent(*path, file.text)) throw CommandError(*error);
   return json_out::String(*path);
-}
-
-std::string OpenUrl(Desktop& desktop, const std::string& url) {
-  if (!IsAllowedUrl(url)) throw CommandError(kRefusedUrlText);
-  if (auto error = desktop.OpenUrl(url)) {
-    throw CommandError(error->empty() ? std::string("the system could not open the link")
-                                      : *error);
-  }
-  return "null";
 }
 
 }  // namespace quotes::commands

@@ -1,11 +1,11 @@
-#include "json_out.h"
+#include "core/json_out.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "text.h"
+#include "core/text.h"
 
 namespace quotes::json_out {
 namespace {

@@ -1,12 +1,14 @@
 // Quote commands: list_quotes, get_quote, save_quote, delete_quote, duplicate_quote.
 #include <limits>
 
-#include "commands.h"
-#include "db_state.h"
-#include "json_out.h"
-#include "run_with_id.h"
-#include "result_buffer.h"
-#include "text.h"
+#include "core/commands.h"
+#include "core/db_state.h"
+#include "core/json_out.h"
+#include "core/record_rows.h"
+#include "core/records.h"
+#include "core/result_buffer.h"
+#include "core/command_bodies.h"
+#include "core/text.h"
 
 namespace quotes::commands {
 namespace {
@@ -37,9 +39,8 @@ constexpr const char* kDuplicateSql =
     "  quote_date,valid_until,items,subtotal,tax,total,notes,currency,discount_type,discount_value,status)\n"
     "  VALUES (?1,?2,?3,?4,?5,?6,'',?7,?8,?9,?10,?11,?12,?13,?14,'draft')";
 
-std::string OrDefault(const std::optional<std::string_view>& v, std::string_view fallback = {}) {
-  return std::string(v ? *v : fallback);
-}
+static_assert(ListsColumns(kQuoteColumns, "", kQuoteFields, ""));
+static_assert(ListsColumns(kListSql, "SELECT ", kQuoteListFields, " FROM"));
 
 // Reads one quote by id into a record, NULLs replaced by their read defaults.
 QuoteInput ReadQuote(Connection& conn, int64_t id) {
@@ -49,70 +50,13 @@ QuoteInput ReadQuote(Connection& conn, int64_t id) {
   Statement st = conn.Prepare(sql);
   st.BindInt(1, id);
   st.StepOneRow();
-  QuoteInput q;
-  q.id = st.Int(0);
-  q.quote_number = OrDefault(st.TextOrNull(1));
-  q.customer_name = OrDefault(st.TextOrNull(2));
-  q.customer_email = OrDefault(st.TextOrNull(3));
-  q.customer_phone = OrDefault(st.TextOrNull(4));
-  q.customer_address = OrDefault(st.TextOrNull(5));
-  q.quote_date = OrDefault(st.TextOrNull(6));
-  q.valid_until = OrDefault(st.TextOrNull(7));
-  q.items = OrDefault(st.TextOrNull(8));
-  q.subtotal = st.DoubleOrNull(9).value_or(0);
-  q.tax = st.DoubleOrNull(10).value_or(0);
-  q.total = st.DoubleOrNull(11).value_or(0);
-  q.notes = OrDefault(st.TextOrNull(12));
-  q.currency = OrDefault(st.TextOrNull(13), "USD");
-  q.discount_type = OrDefault(st.TextOrNull(14), "percent");
-  q.discount_value = st.DoubleOrNull(15).value_or(0);
-  q.status = OrDefault(st.TextOrNull(16), "draft");
-  return q;
-}
-
-std::string QuoteJson(const QuoteInput& q) {
-  std::string out = "{\"id\":";
-  json_out::AppendInt(out, q.id);
-  json_out::AppendMember(out, ",\"quote_number\":", q.quote_number);
-  json_out::AppendMember(out, ",\"customer_name\":", q.customer_name);
-  json_out::AppendMember(out, ",\"customer_email\":", q.customer_email);
-  json_out::AppendMember(out, ",\"customer_phone\":", q.customer_phone);
-  json_out::AppendMember(out, ",\"customer_address\":", q.customer_address);
-  json_out::AppendMember(out, ",\"quote_date\":", q.quote_date);
-  json_out::AppendMember(out, ",\"valid_until\":", q.valid_until);
-  json_out::AppendMember(out, ",\"items\":", q.items);
-  json_out::AppendMember(out, ",\"subtotal\":", q.subtotal);
-  json_out::AppendMember(out, ",\"tax\":", q.tax);
-  json_out::AppendMember(out, ",\"total\":", q.total);
-  json_out::AppendMember(out, ",\"notes\":", q.notes);
-  json_out::AppendMember(out, ",\"currency\":", q.currency);
-  json_out::AppendMember(out, ",\"discount_type\":", q.discount_type);
-  json_out::AppendMember(out, ",\"discount_value\":", q.discount_value);
-  json_out::AppendMember(out, ",\"status\":", q.status);
-  out.push_back('}');
-  return out;
-}
-
-void BindQuoteFields(Statement& st, const QuoteInput& q, std::string_view currency) {
-  st.BindText(1, q.quote_number);
-  st.BindText(2, q.customer_name);
-  st.BindText(3, q.customer_email);
-  st.BindText(4, q.customer_phone);
-  st.BindText(5, q.customer_address);
-  st.BindText(6, q.quote_date);
-  st.BindText(7, q.valid_until);
-  st.BindText(8, q.items);
-  st.BindDouble(9, q.subtotal);
-  st.BindDouble(10, q.tax);
-  st.BindDouble(11, q.total);
-  st.BindText(12, q.notes);
-  st.BindText(13, currency);
-  st.BindText(14, q.discount_type);
-  st.BindDouble(15, q.discount_value);
-  st.BindText(16, q.status);
+  return ReadRecord(st, kQuoteFields);
 }
 
 // The customer auto-save of save_quote. Its failures are dropped.
+// Deliberate: a customer found by name is never updated from the quote, and
+// the look-up folds ASCII letters only (SQLite's LOWER): the saved customers
+// are the user's to edit, and the quote carries its own copy anyway.
 void AutoSaveCustomer(Connection& conn, const QuoteInput& q) {
   const std::string_view name = text::TrimWhiteSpace(q.customer_name);
   if (name.empty()) return;
@@ -156,47 +100,36 @@ std::string ListQuotes(DbState& state) {
     Statement st = conn.Prepare(kListSql);
     std::string out;
     ReserveForTable(out, conn);
-    out.push_back('[');
-    bool first = true;
-    while (st.Step()) {
-      out.append(first ? "{\"id\":" : ",{\"id\":");
-      first = false;
-      json_out::AppendInt(out, st.Int(0));
-      json_out::AppendMember(out, ",\"quote_number\":", st.TextOrNull(1).value_or(""));
-      json_out::AppendMember(out, ",\"customer_name\":", st.TextOrNull(2).value_or(""));
-      json_out::AppendMember(out, ",\"quote_date\":", st.TextOrNull(3).value_or(""));
-      json_out::AppendMember(out, ",\"valid_until\":", st.TextOrNull(4).value_or(""));
-      json_out::AppendMember(out, ",\"total\":", st.DoubleOrNull(5).value_or(0));
-      json_out::AppendMember(out, ",\"status\":", st.TextOrNull(6).value_or("draft"));
-      json_out::AppendMember(out, ",\"currency\":", st.TextOrNull(7).value_or("USD"));
-      out.push_back('}');
-    }
-    out.push_back(']');
+    AppendRowsJson(out, st, kQuoteListFields);
     TrimSmallResult(out);
     return out;
   });
 }
 
 std::string GetQuote(DbState& state, int64_t id) {
-  QuoteInput q = state.WithConnection([&](Connection& conn) { return ReadQuote(conn, id); });
-  return QuoteJson(q);
+  const QuoteInput q =
+      state.WithConnection([&](Connection& conn) { return ReadQuote(conn, id); });
+  std::string out;
+  AppendRecordJson(out, q, kQuoteFields);
+  return out;
 }
 
 std::string SaveQuote(DbState& state, const QuoteInput& q) {
-  const std::string_view currency =
-      text::IsBlank(q.currency) ? std::string_view("USD") : std::string_view(q.currency);
+  QuoteInput stored = q;
+  if (text::IsBlank(stored.currency)) stored.currency = "USD";
   const int64_t id = state.WithConnection([&](Connection& conn) {
     int64_t result;
     if (q.id > 0) {
       Statement st = conn.Prepare(kUpdateSql);
-      BindQuoteFields(st, q, currency);
-      st.BindInt(17, q.id);
+      st.BindInt(BindFields(st, stored, kQuoteFields), q.id);
       st.Run();
+      // Deliberate: the id sent is the result even when no row has it.
       result = q.id;
     } else {
       Statement st = conn.Prepare(kInsertSql);
-      BindQuoteFields(st, q, currency);
+      BindFields(st, stored, kQuoteFields);
       st.Run();
+      // Read before the customer auto-save, whose insert would change it.
       result = conn.LastInsertRowId();
     }
     AutoSaveCustomer(conn, q);
@@ -210,6 +143,7 @@ std::string DeleteQuote(DbState& state, int64_t id) {
 }
 
 std::string CopyNumber(std::string_view prefix, std::string_view last_number) {
+  // Deliberate: every ASCII digit counts, those of a prefix too (Q2-17 -> 218).
   std::string digits;
   for (char c : last_number) {
     if (c >= '0' && c <= '9') digits.push_back(c);
@@ -239,28 +173,24 @@ std::string CopyNumber(std::string_view prefix, std::string_view last_number) {
 std::string DuplicateQuote(DbState& state, int64_t id) {
   const int64_t new_id = state.WithConnection([&](Connection& conn) {
     const QuoteInput src = ReadQuote(conn, id);
+    // Deliberate: a stored empty prefix stays empty here (the editor puts "QT-"
+    // in its place), so a copy can carry a bare number.
     const std::string prefix =
         QueryTextOrNothing(conn, "SELECT quote_prefix FROM business WHERE id=1").value_or("QT-");
+    // Deliberate: a copy is numbered from the newest quote (highest id), while
+    // the editor numbers a new quote from the largest number; the two differ
+    // once a larger number was typed by hand. Kept: copies number as they always have.
     const std::string last =
         QueryTextOrNothing(conn, "SELECT quote_number FROM quotes ORDER BY id DESC LIMIT 1")
             .value_or("");
     const std::string today =
         QueryTextOrNothing(conn, "SELECT date('now','localtime')").value_or("");
+    QuoteInput copy = src;
+    copy.quote_number = CopyNumber(prefix, last);
+    copy.quote_date = today;
     Statement st = conn.Prepare(kDuplicateSql);
-    st.BindText(1, CopyNumber(prefix, last));
-    st.BindText(2, src.customer_name);
-    st.BindText(3, src.customer_email);
-    st.BindText(4, src.customer_phone);
-    st.BindText(5, src.customer_address);
-    st.BindText(6, today);
-    st.BindText(7, src.items);
-    st.BindDouble(8, src.subtotal);
-    st.BindDouble(9, src.tax);
-    st.BindDouble(10, src.total);
-    st.BindText(11, src.notes);
-    st.BindText(12, src.currency);
-    st.BindText(13, src.discount_type);
-    st.BindDouble(14, src.discount_value);
+    // valid_until and status are literals of the statement.
+    BindFields(st, copy, kQuoteFields, {"valid_until", "status"});
     st.Run();
     return conn.LastInsertRowId();
   });

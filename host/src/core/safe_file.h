@@ -13,7 +13,9 @@ namespace quotes {
 // the file it names). An existing file keeps its permission bits. A device or
 // pipe at `path` (say /dev/null) is written in place instead. On failure
 // the temporary file is removed, `path` is left as it was, and the system's
-// error text (strerror) is returned; nullopt on success.
+// error text (strerror) is returned; nullopt on success. Temporaries of this
+// function left in that folder by an earlier, killed run (untouched for ten
+// minutes) are removed first; no other file is.
 std::optional<std::string> ReplaceFileContent(const std::string& path, std::string_view data);
 
 }  // namespace quotes

@@ -1,4 +1,5 @@
-// The schema batch and the seed row, both safe to run at every start.
+// The schema batch and the seed row, both safe to run at every start, and the
+// reads that tell whether either has anything to do.
 #ifndef QUOTES_CORE_SCHEMA_H_
 #define QUOTES_CORE_SCHEMA_H_
 
@@ -52,6 +53,12 @@ CREATE TABLE IF NOT EXISTS catalog (
   created_at TEXT DEFAULT (datetime('now'))
 );
 )sql";
+
+// True (1) when all four tables exist, whatever their columns.
+inline constexpr const char* kHasAllTables =
+    "SELECT count(*) = 4 FROM sqlite_master WHERE type='table' "
+    "AND name IN ('quotes','business','customers','catalog')";
+inline constexpr const char* kHasSeedRow = "SELECT 1 FROM business WHERE id=1";
 
 inline constexpr const char* kSeedRow =
     "INSERT OR IGNORE INTO business (id,name,email,phone,address,currency,quote_prefix) "

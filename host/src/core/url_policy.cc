@@ -1,4 +1,4 @@
-#include "url_policy.h"
+#include "core/url_policy.h"
 
 namespace quotes {
 namespace {

@@ -1,4 +1,5 @@
-// Which links open_url hands to the system.
+// Which links leave the program for the system's handlers: the one allow-list,
+// used by open_url and by the window's navigation policy.
 #ifndef QUOTES_CORE_URL_POLICY_H_
 #define QUOTES_CORE_URL_POLICY_H_
 
@@ -8,6 +9,10 @@ namespace quotes {
 
 inline constexpr const char* kRefusedUrlText =
     "refused to open link: only mailto:, tel:, http: and https: links are allowed";
+inline constexpr const char* kNulInUrlText =
+    "refused to open link: it contains a NUL character";
+// When the system refused a link without saying why.
+inline constexpr const char* kLinkNotOpenedText = "the system could not open the link";
 
 // True when `url` begins with the scheme mailto:, tel:, http: or https:, in
 // any letter case.

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <string>
 
-#include "command_table.h"
+#include "core/command_table.h"
 #include "window_config.h"
 
 namespace quotes::shell {

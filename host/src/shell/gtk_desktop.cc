@@ -1,6 +1,6 @@
 #include "gtk_desktop.h"
 
-#include "system_links.h"
+#include "core/system_opener.h"
 
 namespace quotes::shell {
 

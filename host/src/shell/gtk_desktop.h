@@ -4,7 +4,7 @@
 
 #include <gtk/gtk.h>
 
-#include "desktop.h"
+#include "core/desktop.h"
 
 namespace quotes::shell {
 

@@ -11,9 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "app_config.h"
-#include "database.h"
-#include "db_state.h"
+#include "core/app_config.h"
+#include "core/db_state.h"
 #include "main_window.h"
 #include "startup.h"
 #include "window_config.h"

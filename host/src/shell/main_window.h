@@ -6,7 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "command_table.h"
+#include "core/command_table.h"
 #include "gtk_desktop.h"
 
 namespace quotes::shell {

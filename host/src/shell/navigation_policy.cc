@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "system_links.h"
+#include "core/system_opener.h"
+#include "core/url_policy.h"
 #include "window_config.h"
 
 namespace quotes::shell {
@@ -47,11 +48,8 @@ GtkWidget* OnCreate(WebKitWebView* /*view*/, WebKitNavigationAction* /*action*/,
 Destination Classify(std::string_view uri) {
   const size_t colon = uri.find(':');
   if (colon == std::string_view::npos) return Destination::kIgnore;
-  const std::string scheme = Lower(uri.substr(0, colon));
-  if (scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel") {
-    return Destination::kSystemHandler;
-  }
-  if (scheme == window::kScheme) {
+  if (IsAllowedUrl(uri)) return Destination::kSystemHandler;
+  if (Lower(uri.substr(0, colon)) == window::kScheme) {
     // Only quotes://app itself, not quotes://other or quotes://app.evil.
     std::string rest = Lower(uri.substr(colon + 1));
     const std::string host = std::string("//") + window::kHost;

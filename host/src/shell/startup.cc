@@ -3,9 +3,10 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app_config.h"
-#include "database.h"
-#include "db_state.h"
+#include "core/app_config.h"
+#include "core/app_data_dir.h"
+#include "core/open_database.h"
+#include "core/db_state.h"
 
 namespace quotes::shell {
 

@@ -1,11 +1,12 @@
-#include "db.h"
+#include "core/connection.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cassert>
 #include <utility>
 
-#include "text.h"
+#include "core/text.h"
 
 namespace quotes {
 
@@ -14,7 +15,7 @@ Connection Connection::Open(const std::string& path, int flags, int busy_ms) {
   const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_close(db);
+    sqlite3_close_v2(db);
     throw DbError(message);
   }
   Connection conn(db);
@@ -27,13 +28,20 @@ Connection::Connection(Connection&& other) noexcept : db_(std::exchange(other.db
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
-    sqlite3_close(db_);
+    Close();
     db_ = std::exchange(other.db_, nullptr);
   }
   return *this;
 }
 
-Connection::~Connection() { sqlite3_close(db_); }
+Connection::~Connection() { Close(); }
+
+void Connection::Close() {
+  // Returns SQLITE_OK for any valid handle and for null.
+  [[maybe_unused]] const int rc = sqlite3_close_v2(db_);
+  assert(rc == SQLITE_OK);
+  db_ = nullptr;
+}
 
 void Connection::ThrowLastError() const { throw DbError(sqlite3_errmsg(db_)); }
 

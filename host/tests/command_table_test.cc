@@ -1,15 +1,15 @@
 // The command table's frame: names, argument rules, result encoding, database
 // error texts and the poisoned lock.
-#include "db_state.h"
-#include "errors.h"
+#include "core/db_state.h"
+#include "core/errors.h"
 #include "test_util.h"
 
 namespace quotes::testing {
 namespace {
 
-using BridgeTest = DbTest;
+using CommandTableTest = DbTest;
 
-TEST_F(BridgeTest, UnknownNamesAreNotFound) {
+TEST_F(CommandTableTest, UnknownNamesAreNotFound) {
   for (const char* name : {"List_Quotes", "LIST_QUOTES", "list_quotes ", "", "drop_table"}) {
     Reply r = table_->Invoke(name, "{}");
     EXPECT_FALSE(r.ok);
@@ -20,7 +20,17 @@ TEST_F(BridgeTest, UnknownNamesAreNotFound) {
   EXPECT_EQ(r.text, "command `get\xEF\xBF\xBD` not found");
 }
 
-TEST_F(BridgeTest, ArgumentsMustBeAJsonObject) {
+// A caller that passes names as C strings would run "list_quotes" for these.
+TEST_F(CommandTableTest, NamesWithANulAreRefused) {
+  using namespace std::string_literals;
+  for (const std::string name : {"list_quotes\0"s, "delete_quote\0x"s, "\0"s}) {
+    Reply r = table_->Invoke(name, R"({"id":1})");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.text, "command name contains a NUL character: refused");
+  }
+}
+
+TEST_F(CommandTableTest, ArgumentsMustBeAJsonObject) {
   struct Case {
     const char* args;
     const char* expected_part;
@@ -42,7 +52,7 @@ TEST_F(BridgeTest, ArgumentsMustBeAJsonObject) {
 }
 
 // The `id` rules, shared by every command that takes one.
-TEST_F(BridgeTest, IdMustBeAnInteger) {
+TEST_F(CommandTableTest, IdMustBeAnInteger) {
   Ok("save_quote", {{"quote", {{"quote_number", "QT-0003"}}}});  // gets id 1
   struct Case {
     const char* args;
@@ -83,7 +93,7 @@ TEST_F(BridgeTest, IdMustBeAnInteger) {
 
 // Record fields: absent takes the default, present must carry its type,
 // null never stands in, unknown keys are ignored.
-TEST_F(BridgeTest, RecordFieldRules) {
+TEST_F(CommandTableTest, RecordFieldRules) {
   struct Case {
     const char* command;
     const char* args;
@@ -126,14 +136,14 @@ TEST_F(BridgeTest, RecordFieldRules) {
   }
 }
 
-TEST_F(BridgeTest, ExtraKeysAreIgnored) {
+TEST_F(CommandTableTest, ExtraKeysAreIgnored) {
   Ok("save_quote", {{"quote", {{"quote_number", "QT-0001"}}}});
   EXPECT_EQ(Ok("get_quote", {{"id", 1}, {"verbose", true}, {"x", nullptr}}),
             Ok("get_quote", {{"id", 1}}));
   EXPECT_EQ(Ok("list_quotes", {{"anything", {1, 2}}}), Ok("list_quotes"));
 }
 
-TEST_F(BridgeTest, RealValuesAreNumbersAndNonFiniteOnesNull) {
+TEST_F(CommandTableTest, RealValuesAreNumbersAndNonFiniteOnesNull) {
   Ok("save_quote", {{"quote", {{"total", 12}, {"subtotal", 0.1}}}});
   Reply r = Call("get_quote", {{"id", 1}});
   ASSERT_TRUE(r.ok);
@@ -155,7 +165,7 @@ TEST_F(BridgeTest, RealValuesAreNumbersAndNonFiniteOnesNull) {
   EXPECT_TRUE(Ok("list_quotes")[0]["total"].is_null());
 }
 
-TEST_F(BridgeTest, UnreadableColumnNamesStorageClassIndexAndColumn) {
+TEST_F(CommandTableTest, UnreadableColumnNamesStorageClassIndexAndColumn) {
   Ok("save_quote", {{"quote", {{"quote_number", "QT-0001"}}}});
   struct Case {
     const char* update;
@@ -178,7 +188,7 @@ TEST_F(BridgeTest, UnreadableColumnNamesStorageClassIndexAndColumn) {
   }
 }
 
-TEST_F(BridgeTest, MissingStateAndDesktopAreNamed) {
+TEST_F(CommandTableTest, MissingStateAndDesktopAreNamed) {
   CommandTable bare(nullptr, nullptr);
   Reply r = bare.Invoke("list_quotes", "{}");
   EXPECT_FALSE(r.ok);
@@ -190,7 +200,7 @@ TEST_F(BridgeTest, MissingStateAndDesktopAreNamed) {
   EXPECT_FALSE(bare.Invoke("nope", "{}").ok);
 }
 
-TEST_F(BridgeTest, AbnormalFailureUnderTheLockPoisonsIt) {
+TEST_F(CommandTableTest, AbnormalFailureUnderTheLockPoisonsIt) {
   // A database error does not poison.
   EXPECT_THROW(state_->WithConnection([](Connection& c) { c.Prepare("SELECT nope"); }), DbError);
   EXPECT_TRUE(Call("list_quotes").ok);

@@ -1,14 +1,15 @@
-// A thin C++ layer over one SQLite connection and its prepared statements.
-// Every failure throws DbError with the database layer's text.
-#ifndef QUOTES_CORE_DB_H_
-#define QUOTES_CORE_DB_H_
+// Connection and Statement: a thin C++ layer over one SQLite connection and
+// its prepared statements. Every failure throws DbError with the database
+// layer's text.
+#ifndef QUOTES_CORE_CONNECTION_H_
+#define QUOTES_CORE_CONNECTION_H_
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "errors.h"
+#include "core/errors.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -27,6 +28,8 @@ class Connection {
   Connection& operator=(Connection&& other) noexcept;
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
+  // Closes with sqlite3_close_v2: a statement still open keeps the handle
+  // alive until it is finalized, instead of the close failing and leaking it.
   ~Connection();
 
   sqlite3* handle() const { return db_; }
@@ -44,6 +47,7 @@ class Connection {
 
  private:
   explicit Connection(sqlite3* db) : db_(db) {}
+  void Close();
   sqlite3* db_ = nullptr;
 };
 
@@ -95,4 +99,4 @@ class Statement {
 
 }  // namespace quotes
 
-#endif  // QUOTES_CORE_DB_H_
+#endif  // QUOTES_CORE_CONNECTION_H_

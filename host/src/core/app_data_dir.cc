@@ -1,23 +1,11 @@
-#include "database.h"
-
-#include <sqlite3.h>
+#include "core/app_data_dir.h"
 
 #include <cstdlib>
+#include <string>
 
-#include "app_config.h"
-#include "db_state.h"
-#include "schema.h"
+#include "core/app_config.h"
 
 namespace quotes {
-
-std::unique_ptr<DbState> OpenDatabase(const std::filesystem::path& path) {
-  constexpr int kFlags =
-      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-  Connection conn = Connection::Open(path.string(), kFlags, /*busy_ms=*/5000);
-  conn.ExecBatch(schema::kSchemaBatch);
-  conn.Prepare(schema::kSeedRow).Run();
-  return std::make_unique<DbState>(std::move(conn));
-}
 
 std::optional<std::filesystem::path> AppDataDir() {
   std::filesystem::path base;

@@ -1,0 +1,46 @@
+// Customer commands: list_customers, save_customer, delete_customer.
+#include "core/command_bodies.h"
+#include "core/commands.h"
+#include "core/db_state.h"
+#include "core/json_out.h"
+#include "core/record_rows.h"
+#include "core/records.h"
+#include "core/text.h"
+
+namespace quotes::commands {
+namespace {
+
+constexpr const char* kListSql =
+    "SELECT id,name,email,phone,address,notes FROM customers ORDER BY name ASC";
+static_assert(ListsColumns(kListSql, "SELECT ", kCustomerFields, " FROM"));
+
+}  // namespace
+
+std::string ListCustomers(DbState& state) { return RowsAsJson(state, kListSql, kCustomerFields); }
+
+std::string SaveCustomer(DbState& state, const CustomerInput& c) {
+  if (text::IsBlank(c.name)) throw CommandError(kNameRequiredText);
+  const int64_t id = state.WithConnection([&](Connection& conn) {
+    if (c.id > 0) {
+      Statement st = conn.Prepare(
+          "UPDATE customers SET name=?1,email=?2,phone=?3,address=?4,notes=?5,"
+          "updated_at=datetime('now') WHERE id=?6");
+      st.BindInt(BindFields(st, c, kCustomerFields), c.id);
+      st.Run();
+      // Deliberate: the id sent is the result even when no row has it.
+      return c.id;
+    }
+    Statement st = conn.Prepare(
+        "INSERT INTO customers (name,email,phone,address,notes) VALUES (?1,?2,?3,?4,?5)");
+    BindFields(st, c, kCustomerFields);
+    st.Run();
+    return conn.LastInsertRowId();
+  });
+  return json_out::Int(id);
+}
+
+std::string DeleteCustomer(DbState& state, int64_t id) {
+  return RunWithId(state, "DELETE FROM customers WHERE id=?1", id);
+}
+
+}  // namespace quotes::commands
