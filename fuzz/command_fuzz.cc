@@ -20,8 +20,8 @@
 
 #include "core/command_table.h"
 #include "core/db_state.h"
-#include "core/open_database.h"
 #include "core/desktop.h"
+#include "core/open_database.h"
 #include "core/text.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "core/app_config.h"
 #include "core/app_data_dir.h"
-#include "core/open_database.h"
 #include "core/db_state.h"
+#include "core/open_database.h"
 
 namespace quotes::shell {
 
