@@ -23,7 +23,7 @@ TEST_F(CommandTableTest, UnknownNamesAreNotFound) {
 // A caller that passes names as C strings would run "list_quotes" for these.
 TEST_F(CommandTableTest, NamesWithANulAreRefused) {
   using namespace std::string_literals;
-  for (const std::string name : {"list_quotes\0"s, "delete_quote\0x"s, "\0"s}) {
+  for (const std::string& name : {"list_quotes\0"s, "delete_quote\0x"s, "\0"s}) {
     Reply r = table_->Invoke(name, R"({"id":1})");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.text, "command name contains a NUL character: refused");

@@ -315,7 +315,7 @@ TEST_F(OpenUrlTest, OnlyMailTelAndWebLinksReachTheSystem) {
 // The system takes a C string: a NUL would shorten the link it opens.
 TEST_F(OpenUrlTest, LinksWithANulAreRefused) {
   using namespace std::string_literals;
-  for (const std::string url : {"mailto:a@b.c\0file:///etc/passwd"s, "https://x.example/\0"s}) {
+  for (const std::string& url : {"mailto:a@b.c\0file:///etc/passwd"s, "https://x.example/\0"s}) {
     EXPECT_EQ(Err("open_url", {{"url", url}}), kNulInUrlText);
   }
   EXPECT_TRUE(desktop_.opened.empty());
