@@ -46,8 +46,13 @@ int main() {
     return Fatal(e.what());
   }
 
-  quotes::shell::MainWindow window(state.get());
-  window.Show();
+  std::unique_ptr<quotes::shell::MainWindow> window;
+  try {
+    window = std::make_unique<quotes::shell::MainWindow>(state.get());
+  } catch (const std::exception& e) {
+    return Fatal(e.what());
+  }
+  window->Show();
   gtk_main();
   return 0;
 }
