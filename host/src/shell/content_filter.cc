@@ -11,7 +11,8 @@ namespace quotes::shell {
 const char kLocalOnlyRules[] = R"JSON([
   {"trigger": {"url-filter": ".*"}, "action": {"type": "block"}},
   {"trigger": {"url-filter": "^quotes://app/"}, "action": {"type": "ignore-previous-rules"}},
-  {"trigger": {"url-filter": "^data:"}, "action": {"type": "ignore-previous-rules"}}
+  {"trigger": {"url-filter": "^data:"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": "^blob:quotes://app/"}, "action": {"type": "ignore-previous-rules"}}
 ])JSON";
 
 LocalOnlyFilter::~LocalOnlyFilter() {

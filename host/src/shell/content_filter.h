@@ -15,7 +15,8 @@
 namespace quotes::shell {
 
 // The filter's rules (WebKit content-blocker JSON): block everything, except
-// the private origin and data: addresses.
+// the private origin, data: addresses and the origin's own blob: addresses
+// (the file reader reads a chosen logo file through one).
 extern const char kLocalOnlyRules[];
 
 // The rules compiled into a filter, begun by Start() and used by Install().
