@@ -82,6 +82,25 @@ const [name, args, done] = arguments;
   done({ ms, digest });
 })().catch((e) => done({ error: String(e) }));`;
 
+// Resident memory of the program's own process now and at its peak, and of
+// the whole tree (with WebKit's processes) now, in MB.
+function memory(pid) {
+  const status = (p) => fs.readFileSync(`/proc/${p}/status`, 'utf8');
+  const field = (text, name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(text)?.[1] || 0) / 1024;
+  const own = status(pid);
+  let tree = field(own, 'VmRSS');
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      if (Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === pid) tree += field(status(name), 'VmRSS');
+    } catch {
+      // ended while we looked
+    }
+  }
+  return `program ${field(own, 'VmRSS').toFixed(0)} MB (peak ${field(own, 'VmHWM').toFixed(0)}), with WebKit ${tree.toFixed(0)} MB`;
+}
+
 function stats(xs) {
   const s = [...xs].sort((a, b) => a - b);
   const med = s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
@@ -127,6 +146,7 @@ async function measure(label, dbFile, calls) {
       if (digests.size !== 1) throw new Error(`${what}: the two builds returned different results: ${[...digests]}`);
       console.log(`${(label + ' ' + what).padEnd(34)} this ${stats(times.a)}   ref ${stats(times.b)}   (${[...digests][0]})`);
     }
+    console.log(`${''.padEnd(34)} memory after: this ${memory(a.pid)}; ref ${memory(b.pid)}`);
   });
 }
 
