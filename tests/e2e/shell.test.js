@@ -116,9 +116,10 @@ describe('bridge and private origin', () => {
     const cases = [
       { name: 'no_such_command', args: {}, has: ['no_such_command'] },
       { name: 'List_Quotes', args: {}, has: ['List_Quotes'] },
-      // The whole name reaches the table, not the part before a NUL.
-      { name: 'list_quotes\u0000', args: {}, has: ['list_quotes'] },
-      { name: 'list_quotes\u0000; drop', args: {}, has: ['list_quotes'] },
+      // The whole name reaches the table, not the part before a NUL (which
+      // would run list_quotes).
+      { name: 'list_quotes\u0000', args: {}, has: [] },
+      { name: 'list_quotes\u0000; drop', args: {}, has: [] },
       { name: 'get_quote', args: {}, has: ['id', 'get_quote'] },
       { name: 'get_quote', args: { id: '3' }, has: ['id', 'get_quote'] },
       { name: 'get_quote', args: { id: 3.5 }, has: ['id', 'get_quote'] },
