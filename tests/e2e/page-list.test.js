@@ -482,7 +482,7 @@ test('the main page follows its look', async () => {
       ['.promo', { fontSize: '12.5px', fontWeight: '700', color: 'rgb(23, 104, 255)', cursor: 'pointer' }],
       ['.tagline', { fontSize: '11px', fontWeight: '600', color: 'rgb(156, 163, 175)', marginTop: '3px' }],
       ['#mainArea', { paddingTop: '24px', overflowY: 'auto' }],
-      ['.card', { borderRadius: '12px', paddingTop: '24px', marginBottom: '16px', boxShadow: 'rgba(0, 0, 0, 0.06) 0px 1px 3px 0px' }],
+      ['.card', { borderRadius: '12px', paddingTop: '24px', marginBottom: '16px', boxShadow: 'rgba(0, 0, 0, 0.008) 0px 0px 0px 2px, rgba(0, 0, 0, 0.016) 0px 1px 0px 1px, rgba(0, 0, 0, 0.008) 0px 4px 0px -1px' }],
       ['.card-title', { fontSize: '14px', fontWeight: '700', textTransform: 'uppercase', color: 'rgb(107, 114, 128)' }],
       ['label', { fontSize: '12px', fontWeight: '600', color: 'rgb(55, 65, 81)', display: 'block', marginBottom: '5px' }],
       ['#fCustName', { paddingTop: '9px', paddingLeft: '12px', borderRadius: '8px', fontSize: '14px', borderTopColor: 'rgb(209, 213, 219)' }],

@@ -295,7 +295,7 @@ test('showing the report ends the editor and follows the report look', async () 
     assert.deepEqual(look.sub, { fontSize: '14px', color: 'rgb(107, 114, 128)' });
     assert.deepEqual(look.card, {
       backgroundColor: 'rgb(255, 255, 255)', borderTopLeftRadius: '12px', paddingTop: '20px',
-      boxShadow: 'rgba(0, 0, 0, 0.06) 0px 1px 3px 0px',
+      boxShadow: 'rgba(0, 0, 0, 0.008) 0px 0px 0px 2px, rgba(0, 0, 0, 0.016) 0px 1px 0px 1px, rgba(0, 0, 0, 0.008) 0px 4px 0px -1px',
     });
     assert.deepEqual(look.label, { fontSize: '11px', fontWeight: '700', textTransform: 'uppercase', color: 'rgb(107, 114, 128)' });
     assert.deepEqual(look.value, { fontSize: '24px', fontWeight: '900', color: 'rgb(0, 30, 125)' });

@@ -116,6 +116,10 @@ describe('bridge and private origin', () => {
     const cases = [
       { name: 'no_such_command', args: {}, has: ['no_such_command'] },
       { name: 'List_Quotes', args: {}, has: ['List_Quotes'] },
+      // The whole name reaches the table, not the part before a NUL (which
+      // would run list_quotes).
+      { name: 'list_quotes\u0000', args: {}, has: [] },
+      { name: 'list_quotes\u0000; drop', args: {}, has: [] },
       { name: 'get_quote', args: {}, has: ['id', 'get_quote'] },
       { name: 'get_quote', args: { id: '3' }, has: ['id', 'get_quote'] },
       { name: 'get_quote', args: { id: 3.5 }, has: ['id', 'get_quote'] },
@@ -438,7 +442,16 @@ describe('process exit status', () => {
           fs.mkdirSync(d.dbPath, { recursive: true });
           return {};
         },
-        says: /.+/,
+        says: (d) => `unable to open database file: ${d.dbPath}`,
+      },
+      {
+        what: 'quotes.db is not a database',
+        prepare: (d) => {
+          fs.mkdirSync(d.dataDir, { recursive: true });
+          fs.writeFileSync(d.dbPath, 'not a database, just text '.repeat(100));
+          return {};
+        },
+        says: (d) => `file is not a database: ${d.dbPath}`,
       },
     ];
     for (const c of cases) {
@@ -451,7 +464,13 @@ describe('process exit status', () => {
         assert.equal(res.code, 101, `${c.what}: ${res.stderr}`);
         const line = res.stderr.trim().split('\n').find((l) => l.startsWith('Marrowfield Quotes could not start: '));
         assert.ok(line, `${c.what}: fatal message in ${JSON.stringify(res.stderr)}`);
-        assert.match(line.slice('Marrowfield Quotes could not start: '.length), c.says, c.what);
+        const said = line.slice('Marrowfield Quotes could not start: '.length);
+        if (typeof c.says === 'function') {
+          // The database's own texts name no file; the message adds it.
+          assert.equal(said, c.says(d), c.what);
+        } else {
+          assert.match(said, c.says, c.what);
+        }
       } finally {
         fs.rmSync(d.root, { recursive: true, force: true, maxRetries: 5 });
       }

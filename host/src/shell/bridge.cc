@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <string>
+#include <utility>
 
 #include "core/command_table.h"
 #include "window_config.h"
@@ -47,10 +48,35 @@ struct Bridge {
   CommandTable* table;
 };
 
+// Sends a successful result. The text goes to WebKit as UTF-8 bytes it
+// takes over: given a C string, WebKit would convert it to UTF-16 one
+// character at a time into a buffer twice its size, and that doubled text is
+// what the page's process would receive and parse.
+void ReturnResult(JSCContext* context, WebKitScriptMessageReply* reply, std::string text) {
+  auto* owned = new std::string(std::move(text));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+  g_bytes_unref(bytes);
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
+
 bool OnPrivateOrigin(WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
   const std::string prefix = std::string(window::kOrigin) + "/";
   return uri != nullptr && std::string(uri).rfind(prefix, 0) == 0;
+}
+
+// Copies a JS string's full UTF-8 text, NUL characters included (a C string
+// would end at the first one and hand on a shortened name or argument).
+std::string Utf8Of(JSCValue* string) {
+  GBytes* bytes = jsc_value_to_string_as_bytes(string);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string out(data ? data : "", size);
+  g_bytes_unref(bytes);
+  return out;
 }
 
 // Reads the [name, argsJson] pair. Returns false when the message is not one.
@@ -60,12 +86,8 @@ bool ReadCall(JSCValue* value, std::string* name, std::string* args) {
   JSCValue* second = jsc_value_object_get_property_at_index(value, 1);
   bool ok = jsc_value_is_string(first) && jsc_value_is_string(second);
   if (ok) {
-    char* a = jsc_value_to_string(first);
-    char* b = jsc_value_to_string(second);
-    *name = a;
-    *args = b;
-    g_free(a);
-    g_free(b);
+    *name = Utf8Of(first);
+    *args = Utf8Of(second);
   }
   g_object_unref(first);
   g_object_unref(second);
@@ -89,9 +111,7 @@ gboolean OnCall(WebKitUserContentManager* /*manager*/, JSCValue* value,
   webkit_script_message_reply_ref(reply);
   Reply result = bridge->table->Invoke(name, args);
   if (result.ok) {
-    JSCValue* text = jsc_value_new_string(jsc_value_get_context(value), result.text.c_str());
-    webkit_script_message_reply_return_value(reply, text);
-    g_object_unref(text);
+    ReturnResult(jsc_value_get_context(value), reply, std::move(result.text));
   } else {
     webkit_script_message_reply_return_error_message(reply, result.text.c_str());
   }

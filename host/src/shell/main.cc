@@ -13,6 +13,7 @@
 
 #include "core/app_config.h"
 #include "core/db_state.h"
+#include "large_buffers.h"
 #include "main_window.h"
 #include "startup.h"
 #include "window_config.h"
@@ -29,6 +30,7 @@ int Fatal(const char* what) {
 }  // namespace
 
 int main() {
+  quotes::shell::KeepLargeBuffersMapped();
   // Before any web context exists: WebKit and the desktop name things after it.
   g_set_prgname(quotes::shell::window::kProgramName);
   g_set_application_name(std::string(quotes::config::kProductName).c_str());
@@ -44,8 +46,13 @@ int main() {
     return Fatal(e.what());
   }
 
-  quotes::shell::MainWindow window(state.get());
-  window.Show();
+  std::unique_ptr<quotes::shell::MainWindow> window;
+  try {
+    window = std::make_unique<quotes::shell::MainWindow>(state.get());
+  } catch (const std::exception& e) {
+    return Fatal(e.what());
+  }
+  window->Show();
   gtk_main();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "automation.h"
 #include "bridge.h"
+#include "content_filter.h"
 #include "navigation_policy.h"
 #include "scheme_handler.h"
 #include "test_printing.h"
@@ -50,9 +51,12 @@ void OnViewClose(WebKitWebView* /*view*/, gpointer window) {
 
 MainWindow::MainWindow(DbState* state)
     : window_(NewWindow()), desktop_(window_), table_(state, &desktop_) {
+  // Compiles while the rest is built.
+  LocalOnlyFilter filter;
+  filter.Start();
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitWebContext* context = NewContext();
   WebKitSettings* settings = NewSettings();
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
   const bool automated = UnderAutomation();
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
                                        "web-context", context,
@@ -69,6 +73,9 @@ MainWindow::MainWindow(DbState* state)
   InstallNavigationPolicy(view_);
   InstallTestPrinting(view_, content);
   if (automated) EnableAutomation(context, view_);
+  // Waiting runs the main loop: automation must already be set up by then,
+  // or a WebDriver session asked for meanwhile finds no view and is lost.
+  filter.Install(content);
   g_signal_connect(view_, "close", G_CALLBACK(OnViewClose), window_);
 
   // The minimum applies to the inside of the window, i.e. the page.

@@ -16,6 +16,7 @@ class MainWindow {
   // Builds the window and its web view (not shown yet). Commands reach
   // `state`, which must outlive the window. Destroying the window (closing
   // it, or the page/WebDriver closing the view) quits the GTK main loop.
+  // Throws std::runtime_error when the page's content filter cannot be made.
   explicit MainWindow(DbState* state);
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 #include "core/app_config.h"
 #include "core/app_data_dir.h"
@@ -19,7 +20,13 @@ std::unique_ptr<DbState> OpenProgramData() {
   if (!std::filesystem::is_directory(*dir)) {
     throw std::runtime_error(dir->string() + " is not a folder");
   }
-  return OpenDatabase(*dir / config::kDatabaseFileName);
+  const std::filesystem::path file = *dir / config::kDatabaseFileName;
+  try {
+    return OpenDatabase(file);
+  } catch (const std::exception& e) {
+    // SQLite's texts ("unable to open database file") name no file.
+    throw std::runtime_error(std::string(e.what()) + ": " + file.string());
+  }
 }
 
 }  // namespace quotes::shell

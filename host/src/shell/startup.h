@@ -12,8 +12,9 @@ namespace quotes::shell {
 
 // Finds the application-data folder, creates it with its parents, and opens
 // (creating and initialising when needed) the database in it. Throws a
-// std::exception describing the first step that failed; whatever the steps
-// before it created stays.
+// std::exception describing the first step that failed and naming the
+// folder or database file it failed on (when it got as far as having one);
+// whatever the steps before it created stays.
 std::unique_ptr<DbState> OpenProgramData();
 
 }  // namespace quotes::shell
