@@ -3,6 +3,7 @@
 #include "automation.h"
 #include "bridge.h"
 #include "navigation_policy.h"
+#include "printing.h"
 #include "scheme_handler.h"
 #include "test_printing.h"
 #include "window_config.h"
@@ -67,6 +68,7 @@ MainWindow::MainWindow(DbState* state)
 
   InstallBridge(content, view_, &table_);
   InstallNavigationPolicy(view_);
+  InstallPrinting(content, view_, window_);
   InstallTestPrinting(view_, content);
   if (automated) EnableAutomation(context, view_);
   g_signal_connect(view_, "close", G_CALLBACK(OnViewClose), window_);
