@@ -112,3 +112,55 @@ describe('Save as PDF…', () => {
     assert.equal(fs.existsSync('/proc/quote.pdf'), false);
   });
 });
+
+describe('the print dialog', () => {
+  let app;
+  before(async () => {
+    app = await p.startWith({ quotes: [QUOTE, { ...QUOTE, quote_number: 'QT-0078', customer_name: 'Quay Cafe' }] });
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  // Opens the dialog for the quote and answers it with one key.
+  async function printWith(number, key) {
+    await idle(app);
+    await p.openQuoteByNumber(app.driver, number);
+    const before = ph.visibleWindows(app);
+    await press(app, 'Print / PDF');
+    const dialog = await ph.newWindow(app, before, 'the print dialog');
+    h.xdotool(app.display, 'key', key);
+    await ph.windowGone(app, dialog);
+  }
+
+  it('starts with "Print to File" proposing "<quote number>.pdf", then the folder a PDF was last put in', async () => {
+    // Cancelling prints nothing.
+    const files = fs.readdirSync(app.home).sort();
+    await printWith('QT-0077', 'Escape');
+    await idle(app);
+    assert.deepEqual(fs.readdirSync(app.home).sort(), files);
+
+    // Accepting the proposal writes a compact PDF of the quote in the home folder.
+    await printWith('QT-0077', 'Return');
+    const first = path.join(app.home, 'QT-0077.pdf');
+    await ph.waitForPdf(first);
+    assert.match(pdfText(first), /Quote # QT-0077 .*QT-0077 Page 1 of 1/);
+    assert.match(execFileSync('pdfinfo', [first], { encoding: 'utf8' }), /Producer:\s+cairo/);
+    assert.deepEqual(fs.readdirSync(app.home).filter((f) => f.endsWith('.pdf')), ['QT-0077.pdf'], 'no temporary left');
+
+    // A PDF saved elsewhere moves the proposal there; the printer stays chosen.
+    const out = path.join(app.root, 'elsewhere');
+    fs.mkdirSync(out);
+    await idle(app);
+    const before = ph.visibleWindows(app);
+    await press(app, 'Save as PDF…');
+    const dialog = await ph.newWindow(app, before, 'the save dialog');
+    answer(app, path.join(out, 'copy.pdf'));
+    await ph.windowGone(app, dialog);
+    await p.toast(app.driver, 'PDF saved');
+    await printWith('QT-0078', 'Return');
+    const second = path.join(out, 'QT-0078.pdf');
+    await ph.waitForPdf(second);
+    assert.match(pdfText(second), /Quay Cafe/);
+  });
+});

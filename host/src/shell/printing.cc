@@ -160,6 +160,20 @@ bool WritesPdfFile(GtkPrintSettings* settings) {
   return uri != nullptr && !UriPath(uri).empty() && (format == nullptr || g_str_equal(format, "pdf"));
 }
 
+gboolean FindDefault(GtkPrinter* printer, gpointer data) {
+  if (!gtk_printer_is_default(printer)) return FALSE;
+  *static_cast<std::string*>(data) = gtk_printer_get_name(printer);
+  return TRUE;
+}
+
+// The printer a first print starts from: the system's default printer, or
+// else "Print to File" rather than none at all.
+std::string FirstPrinter() {
+  std::string name;
+  gtk_enumerate_printers(FindDefault, &name, nullptr, TRUE);
+  return name.empty() ? "Print to File" : name;
+}
+
 // Runs the print dialog from the last choice. Returns false on cancel.
 bool RunPrintDialog(Printing* p, const std::string& name) {
   GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, p->window);
@@ -174,6 +188,7 @@ bool RunPrintDialog(Printing* p, const std::string& name) {
   gtk_print_unix_dialog_set_embed_page_setup(pd, TRUE);
   GtkPrintSettings* settings =
       p->settings ? gtk_print_settings_copy(p->settings) : gtk_print_settings_new();
+  if (!p->settings) gtk_print_settings_set_printer(settings, FirstPrinter().c_str());
   // "Print to File" proposes this quote's name in the last PDF folder.
   char* path = g_build_filename(StartFolder(p).c_str(), SafeName(name).c_str(), nullptr);
   char* uri = g_filename_to_uri(path, nullptr, nullptr);
