@@ -409,7 +409,13 @@ const PAGED = [
   // 6 lines and three lines of notes fit one page; 40 lines do not.
   { number: 'QT-0006', rows: 6, pages: 1 },
   { number: 'QT-0040', rows: 40, pages: null },
+  // Notes longer than a page go on line by line.
+  { number: 'QT-0090', rows: 3, notes: 90, pages: null },
 ];
+
+const notesOf = (c) => (c.notes
+  ? Array.from({ length: c.notes }, (_, i) => `Note line ${i + 1}.`)
+  : ['Deposit of half on acceptance.', 'Balance on completion.', 'Prices include delivery.']);
 
 const pagedQuote = (c) => ({
   quote_number: c.number,
@@ -418,7 +424,7 @@ const pagedQuote = (c) => ({
   valid_until: '2027-01-14',
   currency: 'GBP',
   items: JSON.stringify(rows(c.rows)),
-  notes: 'Deposit of half on acceptance.\nBalance on completion.\nPrices include delivery.',
+  notes: notesOf(c).join('\n'),
 });
 
 // What a customer expects of the printed pages, read from the PDF's text.
@@ -450,7 +456,10 @@ function checkPages(pages, c, what) {
   const last = pageOf(new RegExp(`^Sash window ${c.rows}( |$)`));
   assert.equal(pageOf(/^Subtotal £/), last, `${what}: subtotal with the last row`);
   assert.equal(pageOf(/^Total £/), last, `${what}: total with the last row`);
-  assert.ok(pageOf(/^Balance on completion\.$/) >= last, `${what}: notes`);
+  for (const line of notesOf(c)) {
+    assert.equal(all.filter((l) => l === line).length, 1, `${what}: notes line "${line}"`);
+    assert.ok(pageOf(new RegExp(`^${line}$`)) >= last, `${what}: "${line}" after the totals`);
+  }
   assert.ok(pageOf(/^This quote is valid until 2027-01-14\. Thank you for your business\.$/) >= 0, `${what}: footer`);
 }
 
@@ -471,7 +480,7 @@ test('printed pages: whole rows, headings and numbers on every page, totals with
         const info = pdfInfo(app.pdf);
         assert.deepEqual([Math.round(info.width), Math.round(info.height)], [paper.width, paper.height], what);
         checkPages(pages, c, what);
-        if (c.rows === 40) assert.ok(pages.length >= 3, `${what}: ${pages.length} pages`);
+        if (!c.pages) assert.ok(pages.length >= 3, `${what}: ${pages.length} pages`);
 
         // Mailable: small, every font embedded as a subset, text with Unicode.
         const size = fs.statSync(app.pdf).size;
