@@ -921,9 +921,20 @@ var Sheets = {
     pa.innerHTML = html;
     document.body.classList.add('printing');
     var images = Array.prototype.slice.call(pa.querySelectorAll('img'));
-    return Promise.all(images.map(function (img) {
-      return img.decode().catch(function () {});
-    })).then(function () { Sheets.paginate(pa, Printing.sheetSize(area), number); });
+    return Promise.all(images.map(Sheets.loaded)).then(function () {
+      Sheets.paginate(pa, Printing.sheetSize(area), number);
+    });
+  },
+
+  // Resolves when `img` has loaded or failed (a broken logo takes no room),
+  // or after two seconds at most.
+  loaded: function (img) {
+    return new Promise(function (resolve) {
+      if (img.complete) return resolve();
+      img.addEventListener('load', resolve, { once: true });
+      img.addEventListener('error', resolve, { once: true });
+      setTimeout(resolve, 2000);
+    });
   },
 
   // The sheets of `size` px from the flowing document in `pa`.
@@ -933,6 +944,8 @@ var Sheets = {
     var table = part('items');
     var thead = table.querySelector('thead');
     var rows = Array.prototype.slice.call(table.querySelectorAll('tbody tr'));
+    var top = [part('header'), part('divider'), part('bill-to')];
+    var totals = part('totals-block');
     var notes = part('notes-block');
     var footer = part('footer-note');
     pa.innerHTML = '';
@@ -1019,14 +1032,14 @@ var Sheets = {
     }
 
     newSheet();
-    place(blocks([part('header'), part('divider'), part('bill-to')]));
+    place(blocks(top));
     rows.slice(0, -1).forEach(function (r) { place(blocks([r])); });
     // The totals with the last row (or, without rows, the column headings).
     var tail = function (extra) {
       return function () {
         var added = [];
         if (!rows.length) rowsIn(added);
-        return added.concat(blocks(rows.slice(-1).concat([part('totals-block')], extra))());
+        return added.concat(blocks(rows.slice(-1).concat([totals], extra))());
       };
     };
     if (notes) {

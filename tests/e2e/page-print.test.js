@@ -408,9 +408,12 @@ const PAPERS = [
 const PAGED = [
   // 6 lines and three lines of notes fit one page; 40 lines do not.
   { number: 'QT-0006', rows: 6, pages: 1 },
-  { number: 'QT-0040', rows: 40, pages: null },
+  { number: 'QT-0040', rows: 40, minPages: 3 },
   // Notes longer than a page go on line by line.
-  { number: 'QT-0090', rows: 3, notes: 90, pages: null },
+  { number: 'QT-0090', rows: 3, notes: 90, minPages: 3 },
+  // Around a full first page: the last row and the totals, then the notes
+  // and the footer, have to move to the next page together.
+  ...[13, 14, 15, 16, 17, 18].map((n) => ({ number: `QT-01${n}`, rows: n, minPages: 2 })),
 ];
 
 const notesOf = (c) => (c.notes
@@ -480,7 +483,7 @@ test('printed pages: whole rows, headings and numbers on every page, totals with
         const info = pdfInfo(app.pdf);
         assert.deepEqual([Math.round(info.width), Math.round(info.height)], [paper.width, paper.height], what);
         checkPages(pages, c, what);
-        if (!c.pages) assert.ok(pages.length >= 3, `${what}: ${pages.length} pages`);
+        if (c.minPages) assert.ok(pages.length >= c.minPages, `${what}: ${pages.length} pages`);
 
         // Mailable: small, every font embedded as a subset, text with Unicode.
         const size = fs.statSync(app.pdf).size;

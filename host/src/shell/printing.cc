@@ -178,13 +178,14 @@ std::string FirstPrinter() {
 bool RunPrintDialog(Printing* p, const std::string& name) {
   GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, p->window);
   GtkPrintUnixDialog* pd = GTK_PRINT_UNIX_DIALOG(dialog);
-  // What WebKit's own dialog offers: WebKit carries these out itself.
+  // What WebKit's own dialog offers, which WebKit carries out itself, but
+  // scaling: the page lays its sheets out to fill the paper at 100 %.
   gtk_print_unix_dialog_set_manual_capabilities(
       pd, static_cast<GtkPrintCapabilities>(
               GTK_PRINT_CAPABILITY_NUMBER_UP | GTK_PRINT_CAPABILITY_NUMBER_UP_LAYOUT |
               GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_REVERSE |
               GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE |
-              GTK_PRINT_CAPABILITY_SCALE | GTK_PRINT_CAPABILITY_GENERATE_PDF));
+              GTK_PRINT_CAPABILITY_GENERATE_PDF));
   gtk_print_unix_dialog_set_embed_page_setup(pd, TRUE);
   GtkPrintSettings* settings =
       p->settings ? gtk_print_settings_copy(p->settings) : gtk_print_settings_new();
@@ -283,6 +284,8 @@ void StartJob(Printing* p, GtkPrintSettings* settings, GtkPageSetup* setup,
       g_free(uri);
     }
   }
+  // The sheets fill the paper at 100 %; any other scale would cut or shrink them.
+  gtk_print_settings_set_scale(settings, 100.0);
   WebKitPrintOperation* op = webkit_print_operation_new(p->view);
   webkit_print_operation_set_print_settings(op, settings);
   webkit_print_operation_set_page_setup(op, setup);
