@@ -11,7 +11,7 @@
 
 #include "automation.h"
 #include "pdf_compact.h"
-#include "safe_file.h"
+#include "core/safe_file.h"
 #include "window_config.h"
 
 namespace quotes::shell {
