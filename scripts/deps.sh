@@ -7,7 +7,7 @@ PACKAGES=(
   # build
   g++ cmake ninja-build pkg-config
   libsqlite3-dev nlohmann-json3-dev libbrotli-dev brotli
-  libwebkit2gtk-4.1-dev
+  libwebkit2gtk-4.1-dev libpoppler-glib-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev sqlite3

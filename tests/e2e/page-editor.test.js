@@ -78,7 +78,7 @@ test('a new quote starts with today (UTC), draft, the business currency and one 
     assert.equal(await lineTotal(d, 1), '€0.00');
     assert.equal(await p.text(d, 'tSub'), '€0.00');
     assert.equal(await p.text(d, 'tTotal'), '€0.00');
-    assert.deepEqual(await buttons(d), ['Save Quote', 'Print / PDF']);
+    assert.deepEqual(await buttons(d), ['Save Quote', 'Print / PDF', 'Save as PDF…']);
     // The currency list: the sixteen codes in table order, with their symbols.
     const currencies = await d.executeScript(
       'return Array.from(document.getElementById("fCurrency").options).map((o) => o.value + "|" + o.textContent)',
@@ -274,7 +274,7 @@ test('save, update, duplicate and delete, with the list reloaded each time', asy
       { what: 'customer suggestions' },
     );
     // The form is not redrawn: the share and delete buttons come with reopening.
-    assert.deepEqual(await buttons(d), ['Save Quote', 'Print / PDF']);
+    assert.deepEqual(await buttons(d), ['Save Quote', 'Print / PDF', 'Save as PDF…']);
 
     // A second save updates the same quote.
     await p.type(d, 'fNotes', 'Net 30');
@@ -283,7 +283,7 @@ test('save, update, duplicate and delete, with the list reloaded each time', asy
       (await storedQuote(d, (await p.call(d, 'list_quotes'))[0].id)).notes === 'Net 30', { what: 'the update' });
 
     await p.openQuoteByNumber(d, 'QT-0001');
-    assert.deepEqual(await buttons(d), ['Save Quote', 'Print / PDF', 'Email', 'WhatsApp', 'Duplicate', 'Delete']);
+    assert.deepEqual(await buttons(d), ['Save Quote', 'Print / PDF', 'Save as PDF…', 'Email', 'WhatsApp', 'Duplicate', 'Delete']);
     const firstId = await d.executeScript('return currentId');
 
     await p.clickButton(d, 'Duplicate');

@@ -11,6 +11,7 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const h = require('./lib/harness');
 const p = require('./page-helpers');
+const { PAGE_FOOT, waitForPdf, pdfInfo, pdfPages, pdfFonts } = require('./print-helpers');
 
 const ICON = path.join(h.repoRoot, 'host', 'icons', 'quotes-32.png');
 const LOGO = 'data:image/png;base64,' + fs.readFileSync(ICON).toString('base64');
@@ -19,10 +20,10 @@ function pdfPath(tag) {
   return path.join(os.tmpdir(), `quotes-print-${process.pid}-${tag}.pdf`);
 }
 
-async function startPrinting(tag, data) {
+async function startPrinting(tag, data, env = {}) {
   const pdf = pdfPath(tag);
   fs.rmSync(pdf, { force: true });
-  const app = await p.startWith({ ...data, env: { QUOTES_PRINT_TO_PDF: pdf } });
+  const app = await p.startWith({ ...data, env: { QUOTES_PRINT_TO_PDF: pdf, ...env } });
   app.pdf = pdf;
   const stop = app.stop;
   app.stop = async () => {
@@ -32,23 +33,9 @@ async function startPrinting(tag, data) {
   return app;
 }
 
-// A finished PDF ends with its %%EOF marker and no longer grows.
-async function waitForPdf(pdf) {
-  let last = -1;
-  await h.waitFor(
-    () => {
-      if (!fs.existsSync(pdf)) return false;
-      const size = fs.statSync(pdf).size;
-      const done = size > 0 && size === last && fs.readFileSync(pdf).subarray(-16).toString('latin1').includes('%%EOF');
-      last = size;
-      return done;
-    },
-    { timeout: 30000, interval: 200, what: `the printed PDF ${pdf}` },
-  );
-}
-
-// Presses "Print / PDF" and returns the PDF's text, as laid out and as a
-// sequence of lines with runs of spaces folded.
+// Presses "Print / PDF" and returns the PDF's text: `pages` as lines per
+// page, and `lines` (and `flat`) the document's own lines without the page
+// feet.
 async function printed(app) {
   fs.rmSync(app.pdf, { force: true });
   // The page is hidden for half a second after the previous print.
@@ -60,9 +47,9 @@ async function printed(app) {
   await app.driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', button);
   await button.click();
   await waitForPdf(app.pdf);
-  const layout = execFileSync('pdftotext', ['-layout', app.pdf, '-'], { encoding: 'utf8' });
-  const lines = layout.split('\n').map((l) => l.replace(/\s+/g, ' ').trim()).filter(Boolean);
-  return { layout, lines, flat: lines.join('\n') };
+  const pages = pdfPages(app.pdf);
+  const lines = pages.flatMap((page) => page.filter((l) => !PAGE_FOOT.test(l)));
+  return { pages, lines, flat: lines.join('\n') };
 }
 
 // Upper-case headings are letter-spaced, which pdftotext splits into pieces.
@@ -400,5 +387,115 @@ test('the printed quote follows the print look', async () => {
     assert.match(info, /Pages:\s+1\n/);
   } finally {
     await app.stop();
+  }
+});
+
+// Rows of the long quotes: every seventh has a description that wraps over
+// several lines, marked at its end to find where its last line landed.
+function rows(n) {
+  return Array.from({ length: n }, (_, i) => {
+    const k = i + 1;
+    const long = k % 7 === 0 ? ' with trim ' + 'and fitting '.repeat(12) + `end${k}` : '';
+    return { description: `Sash window ${k}${long}`, qty: 1, price: 100 + k };
+  });
+}
+
+const PAPERS = [
+  { name: 'iso_a4', width: 595, height: 842 },
+  { name: 'na_letter', width: 612, height: 792 },
+];
+
+const PAGED = [
+  // 6 lines and three lines of notes fit one page; 40 lines do not.
+  { number: 'QT-0006', rows: 6, pages: 1 },
+  { number: 'QT-0040', rows: 40, minPages: 3 },
+  // Notes longer than a page go on line by line.
+  { number: 'QT-0090', rows: 3, notes: 90, minPages: 3 },
+  // Around a full first page: the last row and the totals, then the notes
+  // and the footer, have to move to the next page together.
+  ...[13, 14, 15, 16, 17, 18].map((n) => ({ number: `QT-01${n}`, rows: n, minPages: 2 })),
+];
+
+const notesOf = (c) => (c.notes
+  ? Array.from({ length: c.notes }, (_, i) => `Note line ${i + 1}.`)
+  : ['Deposit of half on acceptance.', 'Balance on completion.', 'Prices include delivery.']);
+
+const pagedQuote = (c) => ({
+  quote_number: c.number,
+  customer_name: 'Harbor Bakery',
+  quote_date: '2026-12-15',
+  valid_until: '2027-01-14',
+  currency: 'GBP',
+  items: JSON.stringify(rows(c.rows)),
+  notes: notesOf(c).join('\n'),
+});
+
+// What a customer expects of the printed pages, read from the PDF's text.
+function checkPages(pages, c, what) {
+  const n = pages.length;
+  if (c.pages) assert.equal(n, c.pages, `${what}: pages\n${pages.map((pg) => pg.join('\n')).join('\n----\n')}`);
+  const pageOf = (re) => pages.findIndex((pg) => pg.some((l) => re.test(l)));
+  pages.forEach((pg, i) => {
+    assert.equal(pg[pg.length - 1], `${c.number} Page ${i + 1} of ${n}`, `${what}: foot of page ${i + 1}`);
+    // The column headings open the rows of every page that has rows.
+    const first = pg.findIndex((l) => /^Sash window \d+/.test(l));
+    if (first >= 0) assert.equal(pg[first - 1], 'DESCRIPTION QTY UNIT PRICE TOTAL', `${what}: headings on page ${i + 1}`);
+    // The footer is never alone: its page holds more of the quote.
+    const footer = pg.findIndex((l) => l.startsWith('This quote is valid until 2027-01-14.'));
+    if (footer >= 0) assert.ok(pg.length - 2 >= 1, `${what}: the footer alone on page ${i + 1}`);
+  });
+  // Every row is printed once, whole, on one page.
+  const all = pages.flat();
+  for (let k = 1; k <= c.rows; k++) {
+    const amount = `£${100 + k}.00`;
+    const starts = all.filter((l) => l.startsWith(`Sash window ${k} `) || l === `Sash window ${k}`);
+    assert.equal(starts.length, 1, `${what}: row ${k} printed once`);
+    assert.ok(starts[0].endsWith(` 1 ${amount} ${amount}`), `${what}: row ${k} with its amounts: ${starts[0]}`);
+    if (k % 7 === 0) {
+      assert.equal(pageOf(new RegExp(`end${k}$`)), pageOf(new RegExp(`^Sash window ${k} `)), `${what}: row ${k} on one page`);
+    }
+  }
+  // The totals stay with the last row; the notes and the footer are there.
+  const last = pageOf(new RegExp(`^Sash window ${c.rows}( |$)`));
+  assert.equal(pageOf(/^Subtotal £/), last, `${what}: subtotal with the last row`);
+  assert.equal(pageOf(/^Total £/), last, `${what}: total with the last row`);
+  for (const line of notesOf(c)) {
+    assert.equal(all.filter((l) => l === line).length, 1, `${what}: notes line "${line}"`);
+    assert.ok(pageOf(new RegExp(`^${line}$`)) >= last, `${what}: "${line}" after the totals`);
+  }
+  assert.ok(pageOf(/^This quote is valid until 2027-01-14\. Thank you for your business\.$/) >= 0, `${what}: footer`);
+}
+
+test('printed pages: whole rows, headings and numbers on every page, totals with the last row, no lone footer; small PDFs', async () => {
+  const logo = 'data:image/png;base64,' +
+    fs.readFileSync(path.join(h.repoRoot, 'host', 'icons', 'quotes-256.png')).toString('base64');
+  for (const paper of PAPERS) {
+    const app = await startPrinting(`pages-${paper.name}`, { business: BUSINESS, quotes: PAGED.map(pagedQuote) },
+      { QUOTES_PRINT_PAPER: paper.name });
+    try {
+      const d = app.driver;
+      await p.call(d, 'save_logo', { logo });
+      await p.reload(d);
+      for (const c of PAGED) {
+        const what = `${c.rows} lines on ${paper.name}`;
+        await p.openQuoteByNumber(d, c.number);
+        const { pages } = await printed(app);
+        const info = pdfInfo(app.pdf);
+        assert.deepEqual([Math.round(info.width), Math.round(info.height)], [paper.width, paper.height], what);
+        checkPages(pages, c, what);
+        if (c.minPages) assert.ok(pages.length >= c.minPages, `${what}: ${pages.length} pages`);
+
+        // Mailable: small, every font embedded as a subset, text with Unicode.
+        const size = fs.statSync(app.pdf).size;
+        if (c.pages === 1) assert.ok(size <= 300 * 1024, `${what}: ${size} bytes`);
+        const fonts = pdfFonts(app.pdf);
+        assert.ok(fonts.length > 0, what);
+        for (const f of fonts) assert.deepEqual([f.embedded, f.subset, f.unicode], ['yes', 'yes', 'yes'], `${what}: ${f.name}`);
+        assert.equal(execFileSync('pdfimages', ['-list', app.pdf], { encoding: 'utf8' })
+          .split('\n').filter((l) => /^\s*1\s+\d+\s+image\s/.test(l)).length, 1, `${what}: the logo on page 1`);
+      }
+    } finally {
+      await app.stop();
+    }
   }
 });

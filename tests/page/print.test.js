@@ -144,3 +144,22 @@ test('a line-items text that cannot be read prints no rows', () => {
   assert.deepEqual(itemRows(html), []);
   assert.deepEqual(totalsRows(html), [['Subtotal', '$0.00'], ['Total', '$0.00']]);
 });
+
+test('the PDF file name offered for a quote number', () => {
+  const cases = [['QT-0042', 'QT-0042.pdf'], ['', 'quote.pdf'], ['  ', 'quote.pdf'], ['A/B\\C:D', 'A-B-C-D.pdf'],
+    [' QT 7 ', 'QT 7.pdf'], ['Q\nX', 'Q-X.pdf']];
+  for (const [number, want] of cases) assert.equal(Printing.fileName(number), want, JSON.stringify(number));
+});
+
+test('the sheet fills the printable width of the paper and keeps its proportions', () => {
+  // Printable areas in points with 14 mm margins.
+  const cases = [
+    ['A4', { width: 515.91, height: 762.52 }, { width: 760, height: 1117 }],
+    ['Letter', { width: 532.63, height: 712.63 }, { width: 760, height: 1010 }],
+    // Wider paper: at least 1.25 px to the point, as WebKit lays it out.
+    ['A3', { width: 762.52, height: 1111.18 }, { width: 954, height: 1384 }],
+    // Narrow paper: at most 2 px to the point, or WebKit would cut it.
+    ['A5', { width: 340.16, height: 515.91 }, { width: 680, height: 1025 }],
+  ];
+  for (const [what, area, want] of cases) assert.deepEqual(Printing.sheetSize(area), want, what);
+});

@@ -4,6 +4,7 @@
 #include "bridge.h"
 #include "content_filter.h"
 #include "navigation_policy.h"
+#include "printing.h"
 #include "scheme_handler.h"
 #include "test_printing.h"
 #include "window_config.h"
@@ -71,6 +72,7 @@ MainWindow::MainWindow(DbState* state)
 
   InstallBridge(content, view_, &table_);
   InstallNavigationPolicy(view_);
+  InstallPrinting(content, view_, window_);
   InstallTestPrinting(view_, content);
   if (automated) EnableAutomation(context, view_);
   // Waiting runs the main loop: automation must already be set up by then,

@@ -1,0 +1,42 @@
+// Printing the quote and saving it as PDF: the shell's half.
+//
+// The page lays the quote out into sheets itself (it needs the size of the
+// printable area for that), so printing is a short conversation, reached
+// through the object window.__MARROWFIELD_PRINT__ whose methods return
+// promises (rejections carry the reason as text):
+//
+//   pageSize()          -> {width, height}: the printable area, in points,
+//                          of the paper that printing and saving use now.
+//   choosePrinter(name) -> {width, height} of the chosen paper, or null when
+//                          the print dialog was cancelled. The dialog starts
+//                          from the printer and settings chosen last in this
+//                          run and proposes `name` for "Print to File", in
+//                          the folder a PDF was last put in.
+//   print()             -> null once the sheet went to the printer chosen by
+//                          the last accepted choosePrinter.
+//   savePdf(name)       -> the path written, or null when the save dialog
+//                          was cancelled (nothing changes then). The file is
+//                          replaced safely: temporary file, then rename.
+//
+// Every PDF the program writes (saving, or the print dialog's "Print to
+// File" in PDF format) is compacted first (pdf_compact.h).
+//
+// Under automated tests, QUOTES_PRINT_TO_PDF (an absolute path) makes
+// choosePrinter choose "Print to File" into that path without a dialog, and
+// QUOTES_PRINT_PAPER (a GTK paper name such as iso_a4 or na_letter) then sets
+// the paper; neither is read otherwise.
+#ifndef QUOTES_SHELL_PRINTING_H_
+#define QUOTES_SHELL_PRINTING_H_
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace quotes::shell {
+
+// Puts the object into private-origin pages of `manager` and serves it for
+// `view`; dialogs are kept above `window`. All three must outlive the view.
+void InstallPrinting(WebKitUserContentManager* manager, WebKitWebView* view, GtkWindow* window);
+
+}  // namespace quotes::shell
+
+#endif  // QUOTES_SHELL_PRINTING_H_
