@@ -213,6 +213,34 @@ var QuoteModel = (function () {
     };
   }
 
+  // The name a message gives a line's number field: "Unit Price on line 2".
+  function fieldLabel(key, index) {
+    return (key === 'qty' ? 'Qty' : 'Unit Price') + ' on line ' + (index + 1);
+  }
+
+  // The refusal for number fields whose text is not a number, named by label
+  // (a number field reports such text as empty, which would count as 0).
+  function notANumber(labels) {
+    return 'Not a number: ' + labels.join(', ') + '. Type digits with a "." for decimals, for example 1.5.';
+  }
+
+  // Why the quote of `rows` with the discount and tax of `q` cannot be saved,
+  // or null when it can. `unreadable` labels the number fields whose text is
+  // not a number. Amounts past the largest double are refused: they would
+  // show and store as 0.
+  function saveProblem(rows, q, unreadable) {
+    if (unreadable && unreadable.length) return notANumber(unreadable);
+    var parts = [];
+    for (var i = 0; i < rows.length; i++) {
+      if (!isFinite(lineTotal(rows[i]))) parts.push('line ' + (i + 1));
+    }
+    var t = totals(rows, q);
+    if (!isFinite(t.S)) parts.push('subtotal');
+    if (!isFinite(t.total)) parts.push('total');
+    if (!parts.length) return null;
+    return 'The amounts are too large to work out (' + parts.join(', ') + '). Check the quantities and prices.';
+  }
+
   function find(list, id) {
     for (var i = 0; i < list.length; i++) {
       if (Number(list[i].id) === Number(id)) return list[i];
@@ -222,7 +250,8 @@ var QuoteModel = (function () {
 
   return {
     STATUSES: STATUSES, DEFAULT_ITEMS: DEFAULT_ITEMS, newRow: newRow, readNum: readNum, lineTotal: lineTotal,
-    parseItems: parseItems, totals: totals, roundMoney: roundMoney, nextNumber: nextNumber, fresh: fresh, find: find
+    parseItems: parseItems, totals: totals, roundMoney: roundMoney, nextNumber: nextNumber, fresh: fresh, find: find,
+    fieldLabel: fieldLabel, notANumber: notANumber, saveProblem: saveProblem
   };
 })();
 
@@ -251,6 +280,7 @@ function showToast(msg) {
 
 var ListView = {
   TOOLKIT_URL: 'https://marrowfield.app/toolkit',
+  loadError: null,         // why the last list_quotes failed; null once one answered
   FULL_LIMIT: 60,          // up to this many items are drawn whole
   OVERSCAN: 10,
   // Lower-case search texts and status counts of `quotes`, rebuilt whenever
@@ -342,15 +372,29 @@ var ListView = {
   }
 };
 
+// A failed load leaves `quotes` empty and keeps the reason in
+// ListView.loadError (null after a load that worked): the list area shows it
+// instead of an empty list, and nothing numbers or reports from the empty one.
 async function loadList() {
   try {
     var r = await DB.listQuotes();
     quotes = Array.isArray(r) ? r : [];
+    ListView.loadError = null;
   } catch (e) {
     console.error('Could not load quotes:', e);
     quotes = [];
+    ListView.loadError = Format.errorText(e);
   }
   applyFilters();
+}
+
+// Runs `then` on a list that loaded, at once when the last load worked; after
+// a failure the load is tried once more, and `otherwise` runs if it fails again.
+function withLoadedList(then, otherwise) {
+  if (ListView.loadError === null) return Promise.resolve(then());
+  return loadList().then(function () {
+    return ListView.loadError === null ? then() : otherwise(ListView.loadError);
+  });
 }
 
 function filterList() {
@@ -386,6 +430,10 @@ function setFilter(f) {
 
 // The counts are of all quotes, whatever the search and the tab.
 function renderList(list) {
+  if (ListView.loadError !== null) {
+    renderListFailure(ListView.loadError);
+    return;
+  }
   var counts = ListView.quoteIndex().counts;
   el('cAll').textContent = String(quotes.length);
   el('cDraft').textContent = String(counts.draft);
@@ -406,6 +454,16 @@ function renderList(list) {
     return;
   }
   ListView.drawWindow(true);
+}
+
+// Counts of a list that did not load would read as "no quotes": they show a
+// dash, and the list area says why, with a way to try again.
+function renderListFailure(reason) {
+  ['cAll', 'cDraft', 'cSent', 'cAccepted', 'cDeclined'].forEach(function (id) { el(id).textContent = '–'; });
+  ListView.view = [];
+  ListView.drawn = null;
+  el('quoteList').innerHTML = '<div class="list-error" role="alert">Could not load quotes: ' + esc(reason) +
+    '<button class="btn btn-secondary btn-sm" onclick="loadList()">Try again</button></div>';
 }
 
 function exportCSV() {
@@ -435,6 +493,11 @@ var Editor = {
   gen: 0,                  // bumped whenever the editor is drawn or ends; lets a late reply see it
   itemsUnreadable: false,  // the drawn record's line-items text could not be read
   savePending: null,       // the running save's promise
+  // Row fields whose text was not a number: row -> { qty, price } set to true.
+  // A number field reports such text as empty; redrawing the rows would
+  // otherwise show the row's default in its place and count it silently.
+  unreadableRows: new Map(),
+  customersError: null,    // why the last list_customers failed; null once one answered
 
   field: function (id) {
     var f = el(id);
@@ -459,6 +522,65 @@ var Editor = {
     return customerCache.map(function (c) {
       return '<option value="' + esc(c && c.name) + '"></option>';
     }).join('');
+  },
+
+  // An amount for the editor's totals; one past the largest double is not
+  // shown as 0.
+  amountText: function (symbol, n) {
+    return isFinite(n) ? symbol + Format.money2(n) : 'Too large';
+  },
+
+  // Marks a number field whose text is not a number, for sight and for
+  // assistive technology.
+  markNumber: function (f, bad) {
+    f.classList.toggle('invalid', bad);
+    if (bad) f.setAttribute('aria-invalid', 'true');
+    else f.removeAttribute('aria-invalid');
+  },
+
+  // Every input event of a number field, in the editor or a dialog, after the
+  // field's own handler: marks it, and remembers a row field's state.
+  onNumberInput: function (ev) {
+    var f = ev.target;
+    if (!f || f.tagName !== 'INPUT' || f.type !== 'number') return;
+    var bad = !!(f.validity && f.validity.badInput);
+    Editor.markNumber(f, bad);
+    var tr = f.closest('tr');
+    var body = el('itemsBody');
+    if (!tr || !body || tr.parentNode !== body) return;
+    var row = _items[tr.sectionRowIndex];
+    var key = f.classList.contains('f-qty') ? 'qty' : f.classList.contains('f-price') ? 'price' : null;
+    if (!row || !key) return;
+    var marks = Editor.unreadableRows.get(row) || {};
+    if (bad) marks[key] = true;
+    else delete marks[key];
+    if (marks.qty || marks.price) Editor.unreadableRows.set(row, marks);
+    else Editor.unreadableRows.delete(row);
+  },
+
+  // Labels of the editor's number fields whose text is not a number, marking
+  // each; rows in their order, then the discount and the tax.
+  unreadable: function () {
+    var labels = [];
+    var body = el('itemsBody');
+    for (var i = 0; i < _items.length; i++) {
+      var marks = Editor.unreadableRows.get(_items[i]) || {};
+      var tr = body && body.rows[i];
+      ['qty', 'price'].forEach(function (key) {
+        var f = tr && tr.querySelector('.f-' + key);
+        var bad = !!marks[key] || !!(f && f.validity && f.validity.badInput);
+        if (f) Editor.markNumber(f, bad);
+        if (bad) labels.push(QuoteModel.fieldLabel(key, i));
+      });
+    }
+    [['fDiscVal', 'Discount'], ['fTax', 'Tax %']].forEach(function (pair) {
+      var f = el(pair[0]);
+      if (f && f.validity && f.validity.badInput) {
+        Editor.markNumber(f, true);
+        labels.push(pair[1]);
+      }
+    });
+    return labels;
   },
 
   placeholderHTML: function (text) {
@@ -597,6 +719,13 @@ var Editor = {
   runSave: async function () {
     var gen = Editor.gen;
     var record = Editor.read();
+    // Refused before anything is stored: a field that is not a number would
+    // count as 0, and an amount past the largest double would store as 0.
+    var problem = QuoteModel.saveProblem(_items, record, Editor.unreadable());
+    if (problem) {
+      alert(problem);
+      return;
+    }
     var id;
     try {
       id = await DB.saveQuote(record);
@@ -616,9 +745,24 @@ function nextNumber() {
   return QuoteModel.nextNumber(quotes, bizData.quote_prefix);
 }
 
+// Numbers come only from a list that loaded: from a failed load's empty list
+// the new number would repeat ones that are stored.
+// A profile that failed to load is tried again first, for its prefix and
+// currency; if it fails again the quote opens with the defaults and says so.
 function newQuote() {
-  currentId = null;
-  renderForm(QuoteModel.fresh(nextNumber(), Editor.todayUTC(), bizData.currency));
+  var open = function () {
+    currentId = null;
+    renderForm(QuoteModel.fresh(nextNumber(), Editor.todayUTC(), bizData.currency));
+  };
+  return withLoadedList(function () {
+    if (Dialogs.bizError === null) return open();
+    return Dialogs.retryBusiness().then(function (ok) {
+      open();
+      if (!ok) showToast('Could not load the business profile (' + Dialogs.bizError + '): the prefix and currency are defaults');
+    });
+  }, function (reason) {
+    alert('A new quote cannot be numbered because the quotes could not be loaded: ' + reason);
+  });
 }
 
 function loadQuote(id) {
@@ -640,6 +784,7 @@ function renderForm(q) {
   var parsed = QuoteModel.parseItems(q.items);
   Editor.itemsUnreadable = parsed === null;
   _items = parsed || [];
+  Editor.unreadableRows = new Map();
   el('mainArea').innerHTML = Editor.formHTML(q);
   renderRows();
   calcTotals();
@@ -650,6 +795,22 @@ function renderRows() {
   if (!body) return;
   var s = sym(Editor.currency());
   body.innerHTML = _items.map(function (row, i) { return Editor.rowHTML(row, i, s); }).join('');
+  // Drawn from the row, a field whose text was not a number would show the
+  // default; it stays empty and marked until a number is typed.
+  _items.forEach(function (row, i) {
+    var marks = Editor.unreadableRows.get(row);
+    if (marks) {
+      ['qty', 'price'].forEach(function (key) {
+        var f = marks[key] && body.rows[i].querySelector('.f-' + key);
+        if (f) {
+          f.value = '';
+          Editor.markNumber(f, true);
+        }
+      });
+    }
+    var total = QuoteModel.lineTotal(row);
+    if (!isFinite(total)) body.rows[i].cells[3].textContent = Editor.amountText(s, total);
+  });
 }
 
 function addRow() {
@@ -672,7 +833,7 @@ function updateRow(i, key, value) {
   row[key] = value;
   var body = el('itemsBody');
   var tr = body && body.rows[i];
-  if (tr && tr.cells[3]) tr.cells[3].textContent = sym(Editor.currency()) + Format.money2(QuoteModel.lineTotal(row));
+  if (tr && tr.cells[3]) tr.cells[3].textContent = Editor.amountText(sym(Editor.currency()), QuoteModel.lineTotal(row));
   calcTotals();
 }
 
@@ -687,6 +848,11 @@ function pickCatalog(i, description) {
   }
   if (!hit || QuoteModel.readNum(row.price, 0) !== 0) return;
   row.price = QuoteModel.readNum(hit.price, 0);
+  var marks = Editor.unreadableRows.get(row);
+  if (marks) {
+    delete marks.price;
+    if (!marks.qty) Editor.unreadableRows.delete(row);
+  }
   renderRows();
   calcTotals();
 }
@@ -696,8 +862,8 @@ function calcTotals() {
   var s = sym(Editor.currency());
   var sub = el('tSub');
   var tot = el('tTotal');
-  if (sub) sub.textContent = s + Format.money2(t.S);
-  if (tot) tot.textContent = s + Format.money2(t.total);
+  if (sub) sub.textContent = Editor.amountText(s, t.S);
+  if (tot) tot.textContent = Editor.amountText(s, t.total);
   return t;
 }
 
@@ -718,7 +884,14 @@ function autofillCustomer(name) {
   fill('fCustAddr', c.address);
 }
 
-function pickCustomer() {
+// With customers that failed to load, "No saved customers yet" would not be
+// true: the load is tried again, and its failure named.
+async function pickCustomer() {
+  if (Editor.customersError !== null) await loadCustomers();
+  if (Editor.customersError !== null) {
+    alert('Saved customers could not be loaded: ' + Editor.customersError);
+    return;
+  }
   if (!customerCache.length) {
     alert('No saved customers yet. They are auto-saved when you create quotes.');
     return;
@@ -1229,13 +1402,20 @@ var Reports = (function () {
   return { figures: figures, barLabel: barLabel, markup: markup };
 })();
 
-// Drawn once from the list as last loaded; ends the editor and its unsaved changes.
+// Drawn once from the list as last loaded; ends the editor and its unsaved
+// changes. A list that failed to load is tried once more; figures of its
+// empty stand-in would read as no activity, so the failure shows instead.
 function showReports() {
   currentId = null;
-  Editor.gen++;
+  var gen = ++Editor.gen;
   applyFilters();
-  var fig = Reports.figures(quotes, new Date());
-  el('mainArea').innerHTML = Reports.markup(fig, txt(bizData.currency) || 'USD');
+  return withLoadedList(function () {
+    if (gen !== Editor.gen) return;
+    var fig = Reports.figures(quotes, new Date());
+    el('mainArea').innerHTML = Reports.markup(fig, txt(bizData.currency) || 'USD');
+  }, function (reason) {
+    if (gen === Editor.gen) el('mainArea').innerHTML = Editor.placeholderHTML('Could not load quotes: ' + reason);
+  });
 }
 
 // ===========================================================================
@@ -1290,8 +1470,19 @@ function buildMsg(q) {
   return Sharing.message(q, bizData);
 }
 
-function emailQuote(id) {
+// The list record a share describes; without one nothing is shared, and the
+// toast says why.
+function shareRecord(id) {
   var q = QuoteModel.find(quotes, id);
+  if (!q) {
+    showToast(ListView.loadError !== null ? 'Could not load quotes: ' + ListView.loadError
+      : 'Could not share: the quote is not in the list');
+  }
+  return q;
+}
+
+function emailQuote(id) {
+  var q = shareRecord(id);
   if (!q) return;
   var address = Editor.field('fCustEmail');
   if (!address) {
@@ -1303,7 +1494,7 @@ function emailQuote(id) {
 }
 
 function whatsappQuote(id) {
-  var q = QuoteModel.find(quotes, id);
+  var q = shareRecord(id);
   if (!q) return;
   var digits = Sharing.phoneDigits(Editor.field('fCustPhone'));
   if (!digits) {
@@ -1334,6 +1525,51 @@ var Dialogs = {
   // Deliberate: the hint under "Upload Logo" says "max 1MB" while the limit
   // that applies is this 2 MiB one.
   LOGO_LIMIT: 2 * 1024 * 1024,
+  bizError: null,          // why the last get_business failed; null once one answered
+  catalogError: null,      // why the last list_catalog failed; null once one answered
+
+  // get_business into bizData; true when it answered. A failure keeps the
+  // reason, and the dialog shows it instead of saving over the stored profile.
+  loadBusiness: async function () {
+    try {
+      var b = await DB.getBusiness();
+      if (b && typeof b === 'object') bizData = b;
+      Dialogs.bizError = null;
+    } catch (e) {
+      console.error('Could not load the business profile:', e);
+      Dialogs.bizError = Format.errorText(e);
+    }
+    Dialogs.drawBizLoadState();
+    return Dialogs.bizError === null;
+  },
+
+  // Loads the profile again after a failure; once it loads, the dialog's
+  // fields (holding only defaults until then) are filled from it.
+  retryBusiness: function () {
+    return Dialogs.loadBusiness().then(function (ok) {
+      if (ok) prefillBiz();
+      return ok;
+    });
+  },
+
+  // Fields of a profile that did not load hold defaults, not what is stored:
+  // Save would overwrite the stored details, so it is off and the dialog says why.
+  drawBizLoadState: function () {
+    var box = el('bizModal').querySelector('.modal-box');
+    var note = el('bizLoadError');
+    if (!note) {
+      note = document.createElement('div');
+      note.id = 'bizLoadError';
+      note.className = 'load-error';
+      note.setAttribute('role', 'alert');
+      box.insertBefore(note, box.querySelector('.form-col'));
+    }
+    var err = Dialogs.bizError;
+    note.textContent = err === null ? ''
+      : 'The business profile could not be loaded: ' + err + '. Saving is off so the stored details are not overwritten.';
+    note.hidden = err === null;
+    box.querySelector('.modal-actions .btn-primary').disabled = err !== null;
+  },
 
   // Selects `value`, adding it when the list lacks it (a stored code such as
   // XAF, which the business list deliberately does not offer), so saving does
@@ -1350,7 +1586,11 @@ var Dialogs = {
   }
 };
 
-function openBizModal() { el('bizModal').classList.add('open'); }
+// A profile that failed to load is tried again on opening.
+function openBizModal() {
+  el('bizModal').classList.add('open');
+  if (Dialogs.bizError !== null) return Dialogs.retryBusiness();
+}
 function closeBizModal() { el('bizModal').classList.remove('open'); }
 
 function prefillBiz() {
@@ -1402,9 +1642,15 @@ function uploadLogo(ev) {
   reader.readAsDataURL(file);
 }
 
+// A failed removal says so and leaves the logo shown, as it is still stored.
 async function removeLogo() {
   if (!confirm('Remove the logo?')) return;
-  try { await DB.removeLogo(); } catch (e) { /* removed from the page all the same */ }
+  try {
+    await DB.removeLogo();
+  } catch (e) {
+    showToast('Remove failed: ' + Format.errorText(e));
+    return;
+  }
   bizData.logo = '';
   renderLogo();
   showToast('Logo removed');
@@ -1413,6 +1659,10 @@ async function removeLogo() {
 // Fields are sent as typed, untrimmed. An empty prefix stores "QT-" while
 // the field stays empty until the next start-up; deliberate.
 async function saveBiz() {
+  if (Dialogs.bizError !== null) {
+    showToast('Save failed: the business profile could not be loaded');
+    return;
+  }
   var b = {
     name: el('bizName').value,
     email: el('bizEmail').value,
@@ -1437,9 +1687,11 @@ async function saveBiz() {
   showToast('Business info saved');
 }
 
+// A catalog that failed to load is tried again on opening.
 function openCatalogModal() {
   el('catalogModal').classList.add('open');
   renderCatalogList();
+  if (Dialogs.catalogError !== null) return loadCatalog();
 }
 
 function closeCatalogModal() { el('catalogModal').classList.remove('open'); }
@@ -1447,6 +1699,11 @@ function closeCatalogModal() { el('catalogModal').classList.remove('open'); }
 function renderCatalogList() {
   var box = el('catalogList');
   if (!box) return;
+  // Not "No saved items yet": the items are there, they could not be read.
+  if (Dialogs.catalogError !== null) {
+    box.innerHTML = '<div class="list-error" role="alert">Could not load the catalog: ' + esc(Dialogs.catalogError) + '</div>';
+    return;
+  }
   if (!catalogCache.length) {
     box.innerHTML = '<div class="cat-empty">No saved items yet. Add your first above.</div>';
     return;
@@ -1462,10 +1719,17 @@ function renderCatalogList() {
 // Every save adds an item: two items may share a name, and items are never edited.
 async function saveCatalogItem() {
   var name = el('catName').value.trim();
-  var price = parseFloat(el('catPrice').value);
+  var priceField = el('catPrice');
+  var price = parseFloat(priceField.value);
   if (isNaN(price)) price = 0;
   if (!name) {
     alert('Enter an item name.');
+    return;
+  }
+  // Text that is not a number reads as empty; it is not stored as 0.
+  if (priceField.validity && priceField.validity.badInput) {
+    Editor.markNumber(priceField, true);
+    alert(QuoteModel.notANumber(['Price']));
     return;
   }
   try {
@@ -1482,7 +1746,12 @@ async function saveCatalogItem() {
 
 async function deleteCatalogItem(id) {
   if (!confirm('Remove this item from your catalog?')) return;
-  try { await DB.deleteCatalogItem(id); } catch (e) { /* the list below shows what is stored */ }
+  try {
+    await DB.deleteCatalogItem(id);
+  } catch (e) {
+    showToast('Remove failed: ' + Format.errorText(e));
+    return;
+  }
   await loadCatalog();
 }
 
@@ -1491,14 +1760,9 @@ async function deleteCatalogItem(id) {
 // ===========================================================================
 
 // Each step waits for the one before; a failed load leaves the defaults and
-// the page stays usable.
+// the page stays usable, with the failure shown where that data is used.
 async function init() {
-  try {
-    var b = await DB.getBusiness();
-    if (b && typeof b === 'object') bizData = b;
-  } catch (e) {
-    console.error('Could not load the business profile:', e);
-  }
+  if (!(await Dialogs.loadBusiness())) showToast('Could not load the business profile: ' + Dialogs.bizError);
   prefillBiz();
   await loadList();
   await loadCustomers();
@@ -1509,8 +1773,11 @@ async function loadCustomers() {
   try {
     var r = await DB.listCustomers();
     customerCache = Array.isArray(r) ? r : [];
+    Editor.customersError = null;
   } catch (e) {
+    console.error('Could not load customers:', e);
     customerCache = [];
+    Editor.customersError = Format.errorText(e);
   }
   var dl = el('custList');
   if (dl) dl.innerHTML = Editor.customerOptions();
@@ -1522,8 +1789,11 @@ async function loadCatalog() {
   try {
     var r = await DB.listCatalog();
     catalogCache = Array.isArray(r) ? r : [];
+    Dialogs.catalogError = null;
   } catch (e) {
+    console.error('Could not load the catalog:', e);
     catalogCache = [];
+    Dialogs.catalogError = Format.errorText(e);
   }
   try {
     var p = await DB.getProducts();
@@ -1548,6 +1818,7 @@ async function loadCatalog() {
 // In the window (db.js has set up DB) the page starts; under node nothing runs.
 if (typeof window === 'object' && window && window.DB) {
   el('quoteList').addEventListener('scroll', ListView.onScroll, { passive: true });
+  document.addEventListener('input', Editor.onNumberInput);
   window.addEventListener('resize', ListView.onScroll);
   init();
 }

@@ -116,3 +116,27 @@ test('finding a list record by id compares numbers', () => {
   assert.equal(QuoteModel.find(list, 4), null);
   assert.equal(QuoteModel.find([], 1), null);
 });
+
+test('a quote is refused before saving when a number field is not a number or an amount is past the largest double', () => {
+  const cases = [
+    // what, rows, record, unreadable field labels, refusal (null: it may be saved)
+    ['ordinary amounts', rows([2, 50]), { tax: 7.5 }, [], null],
+    ['the largest finite total', rows([1, Number.MAX_VALUE]), { tax: 0 }, [], null],
+    ['a huge flat discount floors at 0', rows([1, 5]), { discount_type: 'flat', discount_value: 1e308, tax: 0 }, [], null],
+    ['1e308 × 10', rows([10, 1e308]), { tax: 0 }, [],
+      'The amounts are too large to work out (line 1, subtotal, total). Check the quantities and prices.'],
+    ['two lines that only overflow together', rows([1, 1e308], [1, 1e308]), { tax: 0 }, [],
+      'The amounts are too large to work out (subtotal, total). Check the quantities and prices.'],
+    ['tax past the largest double', rows([1, 1e308]), { tax: 200 }, [],
+      'The amounts are too large to work out (total). Check the quantities and prices.'],
+    ['a stored "Infinity" price', rows([0, 'Infinity']), { tax: 0 }, [],
+      'The amounts are too large to work out (line 1, subtotal, total). Check the quantities and prices.'],
+    ['unreadable fields are named first, in order', rows([10, 1e308]), { tax: 0 }, ['Unit Price on line 1', 'Tax %'],
+      'Not a number: Unit Price on line 1, Tax %. Type digits with a "." for decimals, for example 1.5.'],
+  ];
+  for (const [what, items, q, unreadable, want] of cases) {
+    assert.equal(QuoteModel.saveProblem(items, q, unreadable), want, what);
+  }
+  assert.equal(QuoteModel.fieldLabel('qty', 0), 'Qty on line 1');
+  assert.equal(QuoteModel.fieldLabel('price', 2), 'Unit Price on line 3');
+});
