@@ -1247,6 +1247,12 @@ function printQuote() {
     showToast('Open a quote first');
     return;
   }
+  // A quote whose amounts cannot be worked out would print as 0.00.
+  var problem = QuoteModel.saveProblem(_items, Editor.read(), Editor.unreadable());
+  if (problem) {
+    alert(problem);
+    return;
+  }
   var host = Sheets.host();
   var html = buildPrintHTML();
   if (!host) {
@@ -1270,6 +1276,12 @@ function printQuote() {
 function savePdf() {
   if (!el('fNum')) {
     showToast('Open a quote first');
+    return;
+  }
+  // A quote whose amounts cannot be worked out would print as 0.00.
+  var problem = QuoteModel.saveProblem(_items, Editor.read(), Editor.unreadable());
+  if (problem) {
+    alert(problem);
     return;
   }
   var host = Sheets.host();

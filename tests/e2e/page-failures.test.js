@@ -224,6 +224,10 @@ test('amounts: an overflowing total is refused, and a number field that is not a
       'The amounts are too large to work out (line 1, subtotal, total). Check the quantities and prices.');
     assert.equal(count(), 1);
     assert.equal(await p.toastText(d), '');
+    // Nor is it printed as 0.00.
+    await p.clickButton(d, 'Print / PDF');
+    assert.equal(await p.answerDialog(d),
+      'The amounts are too large to work out (line 1, subtotal, total). Check the quantities and prices.');
 
     // "1,5" is not a number to the field: marked, named, and kept marked
     // when the rows are redrawn.
