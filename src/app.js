@@ -129,6 +129,7 @@ async function init() {
   }
   prefillBiz();
   await loadList();
+  document.dispatchEvent(new Event('quotes-list-shown'));  // start-up trace: the list is in the DOM
   await loadCustomers();
   await loadCatalog();
 }
