@@ -3,9 +3,9 @@
 #   1. builds everything into build/ with gcc, warnings as errors;
 #   2. runs every test there: the unit tests of the core and the end-to-end
 #      tests of the real program under Xvfb;
-#   3. builds the unit tests again with clang under AddressSanitizer and
-#      UndefinedBehaviorSanitizer into build-asan/ and runs them; the first
-#      report stops the run.
+#   3. builds the unit tests again with clang, asserts on, under
+#      AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and
+#      runs them; the first report stops the run.
 # Stops at the first step that fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,8 +29,9 @@ step "end-to-end tests' WebDriver client (npm ci, node $(node --version))"
 step "tests: unit and end-to-end (ctest in build/)"
 ctest --test-dir build --output-on-failure
 
-step "build: clang, AddressSanitizer + UndefinedBehaviorSanitizer, -Werror, unit tests into build-asan/"
-CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+step "build: clang, asserts on, AddressSanitizer + UndefinedBehaviorSanitizer, -Werror, unit tests into build-asan/"
+# Debug keeps the asserts; -O1 keeps the run quick.
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DQUOTES_SANITIZE=ON -DQUOTES_WERROR=ON -DQUOTES_BUILD_SHELL=OFF
 cmake --build build-asan -j2 --target core_tests
 
