@@ -229,6 +229,8 @@ async function main() {
         XDG_RUNTIME_DIR: path.join(root, 'cache'),
         GSETTINGS_BACKEND: 'memory',
         NO_AT_BRIDGE: '1',
+        // No session bus here: say so rather than have GIO try to start one.
+        DBUS_SESSION_BUS_ADDRESS: 'disabled:',
       };
     };
     const bareSubject = { name: 'bare WebKitGTK window', bin: bare, env: envFor('bare'), marker: 'bare: page drawn' };
