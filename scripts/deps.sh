@@ -6,12 +6,14 @@ set -euo pipefail
 PACKAGES=(
   # build
   g++ cmake ninja-build pkg-config
-  libsqlite3-dev nlohmann-json3-dev libbrotli-dev brotli
+  libsqlite3-dev nlohmann-json3-dev libbrotli-dev
   libwebkit2gtk-4.1-dev libpoppler-glib-dev
-  # tests, benchmarks, fuzzing
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev sqlite3
-  webkit2gtk-driver xvfb xauth xdotool x11-utils python3 poppler-utils dbus-x11 at-spi2-core
+  # unit tests; clang and its runtime for the sanitizer build and fuzzing
+  libgtest-dev clang libclang-rt-14-dev
+  # end-to-end tests: display, driver, the tools the tests call
+  # (sqlite3, xdotool, xprop, python3, pdftotext & co., ImageMagick's import);
+  # xauth for xvfb-run
+  webkit2gtk-driver xvfb xauth sqlite3 xdotool x11-utils python3 poppler-utils imagemagick
   # fonts the page draws with
   fonts-noto-color-emoji fonts-dejavu-core
 )
@@ -20,17 +22,14 @@ missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Node.js and npm for the end-to-end tests' WebDriver client: Debian's own
+# (node 18) unless the machine already has them from any source.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  missing+=(nodejs npm)
+fi
 if ((${#missing[@]})); then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-# Node.js for the end-to-end tests' WebDriver client; a machine that already
-# has one (any source) keeps it.
-if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends nodejs npm
 fi

@@ -1,8 +1,43 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the unit tests of the
-# core and the end-to-end tests of the real program under Xvfb.
+# Installs what is missing, then runs everything CI runs:
+#   1. builds everything into build/ with gcc, warnings as errors;
+#   2. runs every test there: the unit tests of the core and the end-to-end
+#      tests of the real program under Xvfb;
+#   3. builds the unit tests again with clang, asserts on, under
+#      AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and
+#      runs them; the first report stops the run.
+# Stops at the first step that fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+
+step_start=$SECONDS
+step() {
+  printf '\n==== %s  (previous step %ds)\n' "$*" $((SECONDS - step_start))
+  step_start=$SECONDS
+}
+
+step "install what is missing (scripts/deps.sh)"
+bash scripts/deps.sh
+
+step "build: gcc, -Wall -Wextra -Werror, into build/"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOTES_WERROR=ON
+cmake --build build -j2
+
+step "end-to-end tests' WebDriver client (npm ci, node $(node --version))"
 (cd tests/e2e && npm ci --no-audit --no-fund --loglevel=error)
+
+step "tests: unit and end-to-end (ctest in build/)"
 ctest --test-dir build --output-on-failure
+
+step "build: clang, asserts on, AddressSanitizer + UndefinedBehaviorSanitizer, -Werror, unit tests into build-asan/"
+# Debug keeps the asserts; -O1 keeps the run quick.
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DQUOTES_SANITIZE=ON -DQUOTES_WERROR=ON -DQUOTES_BUILD_SHELL=OFF
+cmake --build build-asan -j2 --target core_tests
+
+step "tests: unit tests under the sanitizers (halt on the first error)"
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j2
+
+step "done: every test passed"

@@ -1777,6 +1777,7 @@ async function init() {
   if (!(await Dialogs.loadBusiness())) showToast('Could not load the business profile: ' + Dialogs.bizError);
   prefillBiz();
   await loadList();
+  document.dispatchEvent(new Event('quotes-list-shown'));  // start-up trace: the list is in the DOM
   await loadCustomers();
   await loadCatalog();
 }

@@ -1,15 +1,18 @@
-/* The least a WebKitGTK program can be: one window, one web view on an empty
- * page served from a custom scheme, and one script message answered.
- * It is the yardstick for the quotes program's start-up time and memory.
+/* The least a WebKitGTK program can be: one window, one web view on a small
+ * page served from a custom scheme, drawn the way the quotes program draws
+ * (no hardware acceleration). It is the yardstick for the quotes program's
+ * start-up time and memory.
  *
- * Prints "bare: first bridge reply" to stderr once the page's message has
- * been answered. Closing the window exits 0. */
+ * The page waits two animation frames after it is parsed (by then it has been
+ * painted) and posts a message; the program then prints "bare: page drawn" to
+ * stderr. Closing the window exits 0. */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 static const char kPage[] =
     "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>bare</title></head><body>"
-    "<script>window.webkit.messageHandlers.bench.postMessage('ping').then(() => {});</script>"
+    "<p>bare</p><script>requestAnimationFrame(() => requestAnimationFrame(() => "
+    "window.webkit.messageHandlers.bench.postMessage('drawn')));</script>"
     "</body></html>";
 
 static void serve(WebKitURISchemeRequest* request, gpointer data) {
@@ -19,19 +22,16 @@ static void serve(WebKitURISchemeRequest* request, gpointer data) {
   g_object_unref(stream);
 }
 
-static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value,
-                           WebKitScriptMessageReply* reply, gpointer data) {
+static void on_message(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
+                       gpointer data) {
   (void)manager;
+  (void)result;
   (void)data;
-  JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), "\"pong\"");
-  webkit_script_message_reply_return_value(reply, answer);
-  g_object_unref(answer);
   static gboolean first = TRUE;
   if (first) {
     first = FALSE;
-    g_printerr("bare: first bridge reply\n");
+    g_printerr("bare: page drawn\n");
   }
-  return TRUE;
 }
 
 int main(void) {
@@ -40,11 +40,14 @@ int main(void) {
   WebKitWebContext* context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context, "bare", serve, NULL, NULL);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  g_signal_connect(content, "script-message-with-reply-received::bench", G_CALLBACK(on_message), NULL);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "bench", NULL);
+  g_signal_connect(content, "script-message-received::bench", G_CALLBACK(on_message), NULL);
+  webkit_user_content_manager_register_script_message_handler(content, "bench");
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1200, 800);
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
+  /* The same drawing as the quotes program: no GPU compositing. */
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bare://app/");

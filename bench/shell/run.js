@@ -1,17 +1,24 @@
 #!/usr/bin/env node
-// Start-up time and memory of the quotes program beside a bare WebKitGTK
-// window (bare_window.c: an empty page from a custom scheme and one answered
-// script message), both under the same Xvfb.
+// What a user waits for when starting the quotes program, beside a bare
+// WebKitGTK window (bare_window.c), both under the same Xvfb and both drawing
+// without GPU compositing.
 //
-//   node bench/shell/run.js [--runs N]        (QUOTES_BIN overrides the program)
+//   node bench/shell/run.js [--pairs N] [--memory-pairs N] [--sizes 0,10000,100000]
+//     QUOTES_BIN overrides the program, QUOTES_CLI the runner that makes the
+//     databases (defaults: build/host/src/shell/quotes, build/host/src/cli/quotes-cli).
 //
-// Start: wall time from spawning the process to its first bridge reply (the
-// line each prints on stderr when asked to). Memory: the whole process tree
-// (the program and WebKit's web and network processes), sampled every 50 ms
-// from start until 2 s after the first reply; peak of the summed RSS and of
-// the summed PSS from /proc/PID/smaps_rollup. Medians over the runs, after
-// one discarded warm-up run each, runs interleaved so load drifts hit all
-// alike. Targets: start <= 1.1x bare, PSS <= 250 MB.
+// Time: from spawning the process to its line on stderr saying the page is
+// drawn. The quotes program (run with QUOTES_TRACE_STARTUP) prints it two
+// animation frames after its first quote list is in the DOM; the bare window
+// two frames after its page is parsed. Runs interleave (bare, quotes, bare,
+// ...) after one warm-up each, so a load change on the machine hits both.
+//
+// Memory, in separate runs (sampling costs time): every 100 ms from spawn
+// until 1.5 s after the drawn line, the physical pages mapped by the process
+// and all its descendants (WebKit's web and network processes), each page
+// counted once however many of them map it (union of page frame numbers from
+// /proc/PID/pagemap; needs root). Peak over the run. Unlike summed RSS or PSS
+// this does not move with whatever else the machine runs.
 'use strict';
 
 const { spawn, execFileSync } = require('node:child_process');
@@ -20,9 +27,16 @@ const os = require('node:os');
 const path = require('node:path');
 
 const repoRoot = path.resolve(__dirname, '..', '..');
-const runsArg = process.argv.indexOf('--runs');
-const RUNS = runsArg > 0 ? Number(process.argv[runsArg + 1]) : 5;
-const SETTLE_MS = 2000;
+function arg(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i > 0 ? process.argv[i + 1] : fallback;
+}
+const PAIRS = Number(arg('--pairs', 9));
+const MEMORY_PAIRS = Number(arg('--memory-pairs', 3));
+const SIZES = arg('--sizes', '0,10000,100000').split(',').map(Number);
+const SETTLE_MS = 1500;
+const SAMPLE_MS = 100;
+const PAGE = 4096;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -35,6 +49,26 @@ function buildBare(dir) {
     stdio: 'inherit',
   });
   return out;
+}
+
+// A database of `rows` quotes, made by the runner (schema) and the sqlite3 shell.
+function makeDatabase(cli, dbPath, rows) {
+  fs.mkdirSync(path.dirname(dbPath), { recursive: true });
+  execFileSync(cli, ['--db', dbPath, 'get_business'], { stdio: 'ignore' });
+  if (rows === 0) return;
+  execFileSync('sqlite3', [dbPath], {
+    input: `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${rows})
+INSERT INTO quotes (quote_number, customer_name, customer_email, customer_phone, customer_address,
+  quote_date, valid_until, items, subtotal, tax, total, notes, currency, discount_type, discount_value, status)
+SELECT printf('QT-%04d', i),
+  CASE i % 4 WHEN 0 THEN 'Harbor Bakery' WHEN 1 THEN 'Northgate Joinery, Ltd' ELSE 'Acme ' || i END,
+  'customer' || i || '@example.com', '+1 214 555 ' || (1000 + i % 9000), i || ' Quay Street',
+  date('2024-01-01', '+' || (i % 700) || ' days'), date('2024-02-01', '+' || (i % 700) || ' days'),
+  '[{"description":"Oak shelf","qty":' || (1 + i % 5) || ',"price":' || (i % 997) * 1.25 || '}]',
+  (i % 997) * 1.25, 7.5, (i % 997) * 1.34, 'Note ' || i, 'USD', 'percent', 0,
+  CASE i % 4 WHEN 0 THEN 'draft' WHEN 1 THEN 'sent' WHEN 2 THEN 'accepted' ELSE 'declined' END
+FROM n;`,
+  });
 }
 
 async function startXvfb() {
@@ -70,44 +104,68 @@ function tree(root) {
   return pids;
 }
 
-function memory(root) {
-  let rss = 0;
-  let pss = 0;
-  for (const pid of tree(root)) {
-    try {
-      const text = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-      rss += Number(/^Rss:\s+(\d+)/m.exec(text)?.[1] || 0);
-      pss += Number(/^Pss:\s+(\d+)/m.exec(text)?.[1] || 0);
-    } catch {
-      // ended while we looked
-    }
+// Adds the frame numbers of the present pages `pid` maps to `frames`.
+const chunk = Buffer.alloc(1 << 20);
+function addFrames(pid, frames) {
+  let maps;
+  let fd;
+  try {
+    maps = fs.readFileSync(`/proc/${pid}/maps`, 'utf8');
+    fd = fs.openSync(`/proc/${pid}/pagemap`, 'r');
+  } catch {
+    return; // ended while we looked
   }
-  return { rss: rss / 1024, pss: pss / 1024 };
+  try {
+    for (const line of maps.split('\n')) {
+      const m = /^([0-9a-f]+)-([0-9a-f]+) (\S{4})/.exec(line);
+      if (!m || m[3].startsWith('---')) continue; // reserved address space holds no pages
+      const first = parseInt(m[1], 16) / PAGE;
+      const count = (parseInt(m[2], 16) - parseInt(m[1], 16)) / PAGE;
+      for (let done = 0; done < count; ) {
+        const n = Math.min(count - done, chunk.length / 8);
+        const got = fs.readSync(fd, chunk, 0, n * 8, (first + done) * 8);
+        if (got <= 0) break;
+        for (let off = 0; off < got; off += 8) {
+          const high = chunk.readUInt32LE(off + 4);
+          if (high & 0x80000000) frames.add((high & 0x7fffff) * 0x100000000 + chunk.readUInt32LE(off));
+        }
+        done += got / 8;
+      }
+    }
+  } catch {
+    // the process ended or unmapped while we read
+  } finally {
+    fs.closeSync(fd);
+  }
 }
 
-async function runOnce(bin, env, marker) {
+function residentMB(root) {
+  const frames = new Set();
+  for (const pid of tree(root)) addFrames(pid, frames);
+  if (frames.size > 0 && frames.has(0) && frames.size === 1) throw new Error('page frame numbers need root');
+  return (frames.size * PAGE) / (1 << 20);
+}
+
+async function runOnce(subject, sampleMemory) {
   const t0 = process.hrtime.bigint();
-  const child = spawn(bin, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  const child = spawn(subject.bin, [], { env: subject.env, stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
-  let replyAt = null;
+  let drawnAt = null;
   child.stderr.on('data', (d) => {
     stderr += d;
-    if (replyAt === null && stderr.includes(marker)) replyAt = process.hrtime.bigint();
+    if (drawnAt === null && stderr.includes(subject.marker)) drawnAt = process.hrtime.bigint();
   });
   const exited = new Promise((r) => child.once('exit', r));
-  let peakRss = 0;
-  let peakPss = 0;
-  const deadline = Date.now() + 30000;
+  let peak = 0;
+  const deadline = Date.now() + 120000;
   for (;;) {
-    const m = memory(child.pid);
-    peakRss = Math.max(peakRss, m.rss);
-    peakPss = Math.max(peakPss, m.pss);
-    if (replyAt !== null && Number(process.hrtime.bigint() - replyAt) / 1e6 >= SETTLE_MS) break;
+    if (sampleMemory) peak = Math.max(peak, residentMB(child.pid));
+    if (drawnAt !== null && (!sampleMemory || Number(process.hrtime.bigint() - drawnAt) / 1e6 >= SETTLE_MS)) break;
     if (Date.now() > deadline || child.exitCode !== null) {
       child.kill('SIGKILL');
-      throw new Error(`${path.basename(bin)} gave no first reply: ${stderr}`);
+      throw new Error(`${subject.name} never said "${subject.marker}": ${stderr}`);
     }
-    await sleep(50);
+    await sleep(sampleMemory ? SAMPLE_MS : 5);
   }
   const helpers = tree(child.pid).slice(1);
   child.kill('SIGTERM');
@@ -119,22 +177,45 @@ async function runOnce(bin, env, marker) {
       // already gone with its parent
     }
   }
-  return { startMs: Number(replyAt - t0) / 1e6, rss: peakRss, pss: peakPss };
+  return { ms: Number(drawnAt - t0) / 1e6, mb: peak };
 }
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
+const stats = (xs) => ({ min: Math.min(...xs), median: median(xs), max: Math.max(...xs) });
+const fmt = (s, digits) =>
+  `min ${s.min.toFixed(digits).padStart(7)}   median ${s.median.toFixed(digits).padStart(7)}   max ${s.max.toFixed(digits).padStart(7)}`;
+
+// Runs the pair alternately, `pairs` times after one warm-up each.
+async function interleave(a, b, pairs, sampleMemory) {
+  await runOnce(a, sampleMemory);
+  await runOnce(b, sampleMemory);
+  const ra = [];
+  const rb = [];
+  for (let i = 0; i < pairs; i++) {
+    if (i % 2 === 0) {
+      ra.push(await runOnce(a, sampleMemory));
+      rb.push(await runOnce(b, sampleMemory));
+    } else {
+      rb.push(await runOnce(b, sampleMemory));
+      ra.push(await runOnce(a, sampleMemory));
+    }
+  }
+  return [ra, rb];
+}
 
 async function main() {
+  if (process.getuid && process.getuid() !== 0) throw new Error('run as root: page frame numbers are hidden from other users');
   const quotes = path.resolve(repoRoot, process.env.QUOTES_BIN || 'build/host/src/shell/quotes');
-  if (!fs.existsSync(quotes)) throw new Error(`program not found at ${quotes}: build it or set QUOTES_BIN`);
+  const cli = path.resolve(repoRoot, process.env.QUOTES_CLI || 'build/host/src/cli/quotes-cli');
+  for (const f of [quotes, cli]) if (!fs.existsSync(f)) throw new Error(`${f} not found: build it, or set QUOTES_BIN / QUOTES_CLI`);
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'quotes-bench-'));
   const xvfb = await startXvfb();
   try {
     const bare = buildBare(tmp);
-    const baseEnv = (name) => {
+    const envFor = (name) => {
       const root = path.join(tmp, name);
       for (const d of ['home', 'data', 'config', 'cache']) fs.mkdirSync(path.join(root, d), { recursive: true });
       return {
@@ -145,56 +226,41 @@ async function main() {
         XDG_DATA_HOME: path.join(root, 'data'),
         XDG_CONFIG_HOME: path.join(root, 'config'),
         XDG_CACHE_HOME: path.join(root, 'cache'),
+        XDG_RUNTIME_DIR: path.join(root, 'cache'),
         GSETTINGS_BACKEND: 'memory',
         NO_AT_BRIDGE: '1',
+        // No session bus here: say so rather than have GIO try to start one.
+        DBUS_SESSION_BUS_ADDRESS: 'disabled:',
       };
     };
-    const subjects = [
-      { name: 'bare WebKitGTK window', bin: bare, env: baseEnv('bare'), marker: 'bare: first bridge reply' },
-      {
-        // The same window without GPU compositing, as quotes runs.
-        name: 'bare, no compositing',
-        bin: bare,
-        env: { ...baseEnv('bare-nc'), WEBKIT_DISABLE_COMPOSITING_MODE: '1' },
-        marker: 'bare: first bridge reply',
-      },
-      {
-        name: 'quotes',
+    const bareSubject = { name: 'bare WebKitGTK window', bin: bare, env: envFor('bare'), marker: 'bare: page drawn' };
+    const webkit = execFileSync('pkg-config', ['--modversion', 'webkit2gtk-4.1'], { encoding: 'utf8' }).trim();
+    console.log(`WebKitGTK ${webkit}, Xvfb ${xvfb.display}, ${os.cpus().length} CPUs, load ${os.loadavg()[0].toFixed(1)}`);
+    console.log(`time: ${PAIRS} interleaved pairs per size; memory: ${MEMORY_PAIRS} pairs per size`);
+    for (const rows of SIZES) {
+      const env = envFor(`quotes-${rows}`);
+      makeDatabase(cli, path.join(env.XDG_DATA_HOME, 'com.marrowfield.quotes', 'quotes.db'), rows);
+      const quotesSubject = {
+        name: `quotes, ${rows} quotes`,
         bin: quotes,
-        env: { ...baseEnv('quotes'), QUOTES_TRACE_STARTUP: '1' },
-        marker: 'quotes: first bridge reply',
-      },
-    ];
-    const results = new Map(subjects.map((s) => [s.name, []]));
-    for (const s of subjects) await runOnce(s.bin, s.env, s.marker); // warm-up: caches, first database
-    for (let i = 0; i < RUNS; i++) {
-      for (const s of subjects) results.get(s.name).push(await runOnce(s.bin, s.env, s.marker));
-    }
-    const summary = subjects.map((s) => {
-      const r = results.get(s.name);
-      return {
-        name: s.name,
-        startMs: median(r.map((x) => x.startMs)),
-        minMs: Math.min(...r.map((x) => x.startMs)),
-        rss: median(r.map((x) => x.rss)),
-        pss: median(r.map((x) => x.pss)),
+        env: { ...env, QUOTES_TRACE_STARTUP: '1' },
+        marker: 'quotes: list drawn',
       };
-    });
-    console.log(`runs: ${RUNS} each (medians; Xvfb ${xvfb.display}; WebKitGTK ${execFileSync('pkg-config', ['--modversion', 'webkit2gtk-4.1'], { encoding: 'utf8' }).trim()})`);
-    console.log('program                  start→first reply (ms)   min (ms)   peak RSS (MB)   peak PSS (MB)');
-    for (const s of summary) {
-      console.log(
-        `${s.name.padEnd(24)} ${s.startMs.toFixed(0).padStart(22)} ${s.minMs.toFixed(0).padStart(10)} ` +
-          `${s.rss.toFixed(0).padStart(15)} ${s.pss.toFixed(0).padStart(15)}`,
-      );
+      const [tb, tq] = await interleave(bareSubject, quotesSubject, PAIRS, false);
+      const [mb, mq] = await interleave(bareSubject, quotesSubject, MEMORY_PAIRS, true);
+      const sb = stats(tb.map((r) => r.ms));
+      const sq = stats(tq.map((r) => r.ms));
+      const pb = stats(mb.map((r) => r.mb));
+      const pq = stats(mq.map((r) => r.mb));
+      console.log(`\n${rows} quotes — exec to list drawn (ms)`);
+      console.log(`  ${'bare WebKitGTK window'.padEnd(24)} ${fmt(sb, 0)}`);
+      console.log(`  ${'quotes'.padEnd(24)} ${fmt(sq, 0)}`);
+      console.log(`  ratio of medians ${(sq.median / sb.median).toFixed(2)}`);
+      console.log(`${rows} quotes — peak physical memory, pages counted once (MB)`);
+      console.log(`  ${'bare WebKitGTK window'.padEnd(24)} ${fmt(pb, 0)}`);
+      console.log(`  ${'quotes'.padEnd(24)} ${fmt(pq, 0)}`);
+      console.log(`  ratio of medians ${(pq.median / pb.median).toFixed(2)}`);
     }
-    const [b, bnc, q] = summary;
-    const ratio = q.startMs / b.startMs;
-    console.log(`start ratio quotes/bare: ${ratio.toFixed(2)}x (target <= 1.10x) ${ratio <= 1.1 ? 'MET' : 'NOT MET'}`);
-    console.log(`start ratio quotes/bare without compositing: ${(q.startMs / bnc.startMs).toFixed(2)}x`);
-    console.log(`quotes peak PSS: ${q.pss.toFixed(0)} MB (target <= 250 MB) ${q.pss <= 250 ? 'MET' : 'NOT MET'}`);
-    console.log(`memory ratio quotes/bare: RSS ${(q.rss / b.rss).toFixed(2)}x, PSS ${(q.pss / b.pss).toFixed(2)}x`);
-    console.log('(PSS shares pages with any other WebKit process running on the machine; run on a quiet machine)');
   } finally {
     xvfb.stop();
     fs.rmSync(tmp, { recursive: true, force: true, maxRetries: 5 });

@@ -7,6 +7,7 @@ const assert = require('node:assert/strict');
 const os = require('node:os');
 const path = require('node:path');
 const fs = require('node:fs');
+const { execFileSync } = require('node:child_process');
 const h = require('./lib/harness');
 const p = require('./page-helpers');
 
@@ -313,8 +314,11 @@ test('showing the report ends the editor and follows the report look', async () 
     assert.ok(look.equalCards, 'four equal card columns');
     assert.ok(Math.abs(look.panelRatio - 1.2) < 0.02, `panel ratio ${look.panelRatio}`);
 
+    // A picture for a person to look at, taken from the X server: WebDriver's
+    // own screenshot now and then never answers.
     const shot = path.join(os.tmpdir(), 'quotes-e2e-report.png');
-    fs.writeFileSync(shot, Buffer.from(await d.takeScreenshot(), 'base64'));
+    execFileSync('import', ['-display', app.display, '-window', 'root', shot], { timeout: 20000 });
+    assert.ok(fs.statSync(shot).size > 0);
     await unpinClock(d);
   } finally {
     await app.stop();

@@ -43,6 +43,22 @@ constexpr const char* kBridgeScript = R"JS(
 })();
 )JS";
 
+// Start-up trace only: when the page says its first list is in the DOM, wait
+// two animation frames (by then that list has been painted) and report it.
+constexpr const char* kTraceHandlerName = "marrowfieldTrace";
+constexpr const char* kTraceScript = R"JS(
+document.addEventListener('quotes-list-shown', () => {
+  requestAnimationFrame(() => requestAnimationFrame(() => {
+    window.webkit.messageHandlers.marrowfieldTrace.postMessage('list drawn');
+  }));
+}, { once: true });
+)JS";
+
+void OnTrace(WebKitUserContentManager* /*manager*/, WebKitJavascriptResult* /*result*/,
+             gpointer /*user_data*/) {
+  g_printerr("quotes: list drawn\n");
+}
+
 struct Bridge {
   WebKitWebView* view;
   CommandTable* table;
@@ -142,6 +158,16 @@ void InstallBridge(WebKitUserContentManager* manager, WebKitWebView* view,
   g_signal_connect(manager, signal.c_str(), G_CALLBACK(OnCall), bridge);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName,
                                                                          nullptr);
+  if (g_getenv("QUOTES_TRACE_STARTUP") != nullptr) {
+    WebKitUserScript* trace = webkit_user_script_new(
+        kTraceScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+        allow_list, nullptr);
+    webkit_user_content_manager_add_script(manager, trace);
+    webkit_user_script_unref(trace);
+    const std::string trace_signal = std::string("script-message-received::") + kTraceHandlerName;
+    g_signal_connect(manager, trace_signal.c_str(), G_CALLBACK(OnTrace), nullptr);
+    webkit_user_content_manager_register_script_message_handler(manager, kTraceHandlerName);
+  }
 }
 
 }  // namespace quotes::shell
