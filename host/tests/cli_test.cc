@@ -1,11 +1,19 @@
-// The real quotes-cli binary: exit codes, standard input, --save-as and the
-// default database in the data folder.
+// The real quotes-cli binary: exit codes, standard input, --save-as, names and
+// arguments beyond ASCII, and the default database in the data folder.
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#endif
 
-#include <array>
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "core/app_config.h"
+#include "core/app_data_dir.h"
 #include "test_util.h"
 
 namespace quotes::testing {
@@ -17,32 +25,119 @@ struct CliRun {
   std::string err;
 };
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'') {
-      q += "'\\''";
-    } else {
-      q += c;
+// Environment changes for one run: a value sets the variable, nullopt removes it.
+using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+#ifdef _WIN32
+// One argument in the quoting CommandLineToArgvW and the C runtime undo.
+std::wstring QuoteArgument(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+  std::wstring q = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
     }
+    q.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    q.push_back(c);
   }
-  return q + "'";
+  q.append(backslashes * 2, L'\\');
+  return q + L"\"";
 }
 
-// Runs the runner through the shell with `env` and `args` (already quoted),
-// feeding `input` to its standard input.
-CliRun RunCli(const TempDir& dir, const std::string& env, const std::string& args,
-           const std::string& input = "") {
+int Spawn(const std::vector<std::string>& argv, const EnvChanges& env,
+          const std::filesystem::path& in, const std::filesystem::path& out,
+          const std::filesystem::path& err) {
+  std::vector<std::pair<std::wstring, std::optional<std::wstring>>> saved;
+  for (const auto& [name, value] : env) {
+    const std::wstring wname = platform::Utf8ToWide(name);
+    const wchar_t* old = _wgetenv(wname.c_str());
+    saved.emplace_back(wname, old ? std::optional<std::wstring>(old) : std::nullopt);
+    SetEnvironmentVariableW(wname.c_str(),
+                            value ? platform::Utf8ToWide(*value).c_str() : nullptr);
+  }
+  std::wstring command_line;
+  for (const std::string& a : argv) {
+    if (!command_line.empty()) command_line += L' ';
+    command_line += QuoteArgument(platform::Utf8ToWide(a));
+  }
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  HANDLE hin = CreateFileW(in.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING,
+                           0, nullptr);
+  HANDLE hout = CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                            CREATE_ALWAYS, 0, nullptr);
+  HANDLE herr = CreateFileW(err.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                            CREATE_ALWAYS, 0, nullptr);
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = hin;
+  si.hStdOutput = hout;
+  si.hStdError = herr;
+  PROCESS_INFORMATION pi{};
+  int status = -1;
+  const std::wstring exe = platform::Utf8ToWide(argv[0]);
+  if (CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     nullptr, &si, &pi)) {
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(pi.hProcess, &code)) status = static_cast<int>(code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  CloseHandle(hin);
+  CloseHandle(hout);
+  CloseHandle(herr);
+  for (const auto& [name, value] : saved) {
+    SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
+  }
+  return status;
+}
+#else
+int Spawn(const std::vector<std::string>& argv, const EnvChanges& env,
+          const std::filesystem::path& in, const std::filesystem::path& out,
+          const std::filesystem::path& err) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    for (const auto& [name, value] : env) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    const int fds[3] = {open(in.c_str(), O_RDONLY),
+                        open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+                        open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
+    for (int i = 0; i < 3; ++i) {
+      if (fds[i] < 0 || dup2(fds[i], i) < 0) _exit(126);
+    }
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int rc = 0;
+  if (waitpid(pid, &rc, 0) != pid) return -1;
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+#endif
+
+// Runs the runner with `args` and the environment changes `env`, feeding
+// `input` to its standard input.
+CliRun RunCli(const TempDir& dir, const EnvChanges& env, std::vector<std::string> args,
+              const std::string& input = "") {
   const auto in = dir.path() / "stdin.txt";
   const auto out = dir.path() / "stdout.txt";
   const auto err = dir.path() / "stderr.txt";
   WriteFile(in, input);
-  const std::string cmd = env + " " + Quote(QUOTES_CLI_PATH) + " " + args + " <" +
-                          Quote(in.string()) + " >" + Quote(out.string()) + " 2>" +
-                          Quote(err.string());
+  args.insert(args.begin(), QUOTES_CLI_PATH);
   CliRun r;
-  const int rc = std::system(cmd.c_str());
-  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  r.status = Spawn(args, env, in, out, err);
   r.out = ReadFile(out);
   r.err = ReadFile(err);
   return r;
@@ -50,19 +145,20 @@ CliRun RunCli(const TempDir& dir, const std::string& env, const std::string& arg
 
 class CliTest : public ::testing::Test {
  protected:
-  CliRun Cli(const std::string& args, const std::string& input = "") {
-    return RunCli(dir_, "", "--db " + Quote(db_.string()) + " " + args, input);
+  CliRun Cli(std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), {"--db", U8(db_)});
+    return RunCli(dir_, {}, std::move(args), input);
   }
   TempDir dir_;
   std::filesystem::path db_ = dir_.path() / "q.db";
 };
 
 TEST_F(CliTest, SuccessPrintsOneLineOfJson) {
-  CliRun r = Cli("save_quote " + Quote(R"({"quote":{"quote_number":"QT-0001","total":12}})"));
+  CliRun r = Cli({"save_quote", R"({"quote":{"quote_number":"QT-0001","total":12}})"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "1\n");
   EXPECT_EQ(r.err, "");
-  r = Cli("list_quotes");
+  r = Cli({"list_quotes"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             R"([{"id":1,"quote_number":"QT-0001","customer_name":"","quote_date":"",)"
@@ -71,40 +167,60 @@ TEST_F(CliTest, SuccessPrintsOneLineOfJson) {
 }
 
 TEST_F(CliTest, ArgumentsFromStandardInput) {
-  Cli("save_quote '{\"quote\":{\"notes\":\"from args\"}}'");
-  CliRun r = Cli("get_quote -", "{\"id\": 1}\n");
+  Cli({"save_quote", "{\"quote\":{\"notes\":\"from args\"}}"});
+  CliRun r = Cli({"get_quote", "-"}, "{\"id\": 1}\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Json::parse(r.out)["notes"], "from args");
 }
 
+// Text beyond ASCII and line breaks pass through arguments, standard input and
+// output unchanged (on Windows: the wide command line, binary streams).
+TEST_F(CliTest, TextBeyondAsciiAndLineBreaksArriveIntact) {
+  const std::string notes = "Angebot \u898b\u7a4d \u20ac M\u00fcller\nline two\r\nthree";
+  CliRun r = Cli({"save_quote", Json{{"quote", {{"notes", notes}}}}.dump()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Cli({"save_quote", "-"}, Json{{"quote", {{"customer_name", notes}}}}.dump());
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Cli({"get_quote", R"({"id":1})"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Json::parse(r.out)["notes"], notes);
+  EXPECT_NE(r.out.find("M\u00fcller\\nline two\\r\\nthree"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\r'), std::string::npos) << "a CR was added to the reply";
+  r = Cli({"list_quotes"});
+  EXPECT_EQ(Json::parse(r.out)[0]["customer_name"], notes);
+}
+
 TEST_F(CliTest, FailedCommandGoesToStandardErrorWithStatusOne) {
   struct Case {
-    std::string args;
+    std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {"get_quote '{\"id\":5}'", "Query returned no rows\n"},
-      {"get_quote", "invalid args `id` for command `get_quote`: missing required key id\n"},
-      {"Get_Quote '{\"id\":1}'", "command `Get_Quote` not found\n"},
-      {"save_customer '{\"customer\":{\"name\":\"  \"}}'", "name required\n"},
-      {"open_url '{\"url\":\"file:///bin/sh\"}'",
+      {{"get_quote", "{\"id\":5}"}, "Query returned no rows\n"},
+      {{"get_quote"}, "invalid args `id` for command `get_quote`: missing required key id\n"},
+      {{"Get_Quote", "{\"id\":1}"}, "command `Get_Quote` not found\n"},
+      {{"save_customer", "{\"customer\":{\"name\":\"  \"}}"}, "name required\n"},
+      {{"open_url", "{\"url\":\"file:///bin/sh\"}"},
        "refused to open link: only mailto:, tel:, http: and https: links are allowed\n"},
   };
   for (const Case& c : cases) {
     CliRun r = Cli(c.args);
-    EXPECT_EQ(r.status, 1) << c.args;
-    EXPECT_EQ(r.out, "") << c.args;
-    EXPECT_EQ(r.err, c.err) << c.args;
+    EXPECT_EQ(r.status, 1) << c.args[0];
+    EXPECT_EQ(r.out, "") << c.args[0];
+    EXPECT_EQ(r.err, c.err) << c.args[0];
   }
 }
 
 TEST_F(CliTest, UsageErrorsExitTwoAndHelpExitsZero) {
-  for (const char* args : {"", "--db", "--bogus list_quotes", "list_quotes {} extra"}) {
-    CliRun r = RunCli(dir_, "", args);
-    EXPECT_EQ(r.status, 2) << args;
-    EXPECT_NE(r.err.find("usage: quotes-cli"), std::string::npos) << args;
+  const std::vector<std::string> cases[] = {
+      {}, {"--db"}, {"--bogus", "list_quotes"}, {"list_quotes", "{}", "extra"}};
+  for (const auto& args : cases) {
+    CliRun r = RunCli(dir_, {}, args);
+    const std::string shown = args.empty() ? "(none)" : args[0];
+    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_NE(r.err.find("usage: quotes-cli"), std::string::npos) << shown;
     EXPECT_EQ(r.out, "");
   }
-  CliRun r = RunCli(dir_, "", "--help");
+  CliRun r = RunCli(dir_, {}, {"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("usage: quotes-cli"), std::string::npos);
   // The list of commands comes from the command table.
@@ -113,7 +229,7 @@ TEST_F(CliTest, UsageErrorsExitTwoAndHelpExitsZero) {
               std::string::npos)
         << name << " missing from:\n" << r.out;
   }
-  r = RunCli(dir_, "", "--version");
+  r = RunCli(dir_, {}, {"--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "quotes-cli " + std::string(config::kVersion) + "\n");
 }
@@ -121,50 +237,99 @@ TEST_F(CliTest, UsageErrorsExitTwoAndHelpExitsZero) {
 // The runner loads the system's link handler only to open a link, and passes
 // its refusal on: here no program is registered for any scheme.
 TEST_F(CliTest, OpenUrlReportsTheSystemsRefusal) {
-  const auto empty = dir_.path() / "no-handlers";
+#ifdef _WIN32
+  GTEST_SKIP() << "the shell's handlers come from the registry; a test cannot empty them for one run";
+#else
+  const std::string empty = (dir_.path() / "no-handlers").string();
   std::filesystem::create_directories(empty);
-  const std::string env = "env -u DBUS_SESSION_BUS_ADDRESS XDG_DATA_HOME=" + Quote(empty.string()) +
-                          " XDG_DATA_DIRS=" + Quote(empty.string()) +
-                          " XDG_CONFIG_HOME=" + Quote(empty.string()) +
-                          " XDG_CONFIG_DIRS=" + Quote(empty.string());
-  CliRun r = RunCli(dir_, env,
-                    "--db " + Quote(db_.string()) + " open_url '{\"url\":\"mailto:a@b.example\"}'");
+  CliRun r = RunCli(dir_,
+                    {{"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+                     {"XDG_DATA_HOME", empty},
+                     {"XDG_DATA_DIRS", empty},
+                     {"XDG_CONFIG_HOME", empty},
+                     {"XDG_CONFIG_DIRS", empty}},
+                    {"--db", U8(db_), "open_url", "{\"url\":\"mailto:a@b.example\"}"});
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_EQ(r.out, "");
   EXPECT_GT(r.err.size(), 1u);
   EXPECT_EQ(r.err.find("cannot load"), std::string::npos) << r.err;
+#endif
 }
 
 TEST_F(CliTest, SaveAsStandsForTheDialog) {
   const auto csv = dir_.path() / "export.csv";
-  CliRun r = Cli("export_csv");
+  CliRun r = Cli({"export_csv"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "null\n");
   EXPECT_FALSE(std::filesystem::exists(csv));
-  r = Cli("--save-as " + Quote(csv.string()) + " export_csv");
+  r = Cli({"--save-as", U8(csv), "export_csv"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Json::parse(r.out), csv.string());
+  EXPECT_EQ(Json::parse(r.out), U8(csv));
   EXPECT_EQ(ReadFile(csv).size(), 99u);
-  r = Cli("--save-as " + Quote(dir_.path().string()) + " export_csv");
+  r = Cli({"--save-as", U8(dir_.path()), "export_csv"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Is a directory\n");
 }
 
+// An existing file of a name beyond ASCII is replaced with the export's exact
+// bytes: CR LF line ends, a note's own LF kept inside its quotes.
+TEST_F(CliTest, ExportReplacesAFileWithANameBeyondAscii) {
+  const std::string name = "Angebot-M\u00fcller-\u20ac \u898b\u7a4d.csv";
+  const auto csv = dir_.path() / platform::PathFromUtf8(name);
+  WriteFile(csv, std::string(500, 'x'));
+  CliRun r = Cli({"save_quote", R"({"quote":{"quote_number":"QT-1","notes":"a\nb"}})"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Cli({"--save-as=" + U8(csv), "export_csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Json::parse(r.out), U8(csv));
+  EXPECT_EQ(ReadFile(csv),
+            "Quote #,Date,Valid Until,Status,Customer,Email,Phone,Currency,Subtotal,Discount,"
+            "Tax %,Total,Notes\r\nQT-1,,,,,,,USD,0,0,0,0,\"a\nb\"\r\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    names.push_back(U8(entry.path().filename()));
+  }
+  EXPECT_NE(std::find(names.begin(), names.end(), name), names.end());
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& n) { return n.find(".tmp-") != n.npos; }),
+            0);
+}
+
+#ifdef _WIN32
+// The roaming folder cannot be moved for one run (the known folder comes from
+// the registry, not the environment), so this test uses the real one and
+// removes what it made.
+TEST_F(CliTest, DefaultDatabaseIsCreatedInTheDataFolder) {
+  std::optional<std::filesystem::path> data = AppDataDir();
+  ASSERT_TRUE(data.has_value());
+  if (std::filesystem::exists(*data)) {
+    GTEST_SKIP() << U8(*data) << " exists already; the test leaves a user's data alone";
+  }
+  CliRun r = RunCli(dir_, {}, {"get_business"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Json::parse(r.out)["name"], "My Business");
+  EXPECT_TRUE(std::filesystem::exists(*data / "quotes.db"));
+  std::error_code ec;
+  std::filesystem::remove_all(*data, ec);
+}
+#else
 TEST_F(CliTest, DefaultDatabaseIsCreatedInTheDataFolder) {
   const auto data = dir_.path() / "xdg" / "deep";
-  CliRun r = RunCli(dir_, "XDG_DATA_HOME=" + Quote(data.string()), "get_business");
+  CliRun r = RunCli(dir_, {{"XDG_DATA_HOME", data.string()}}, {"get_business"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Json::parse(r.out)["name"], "My Business");
   EXPECT_TRUE(std::filesystem::exists(data / "com.marrowfield.quotes" / "quotes.db"));
   // Without XDG_DATA_HOME: $HOME/.local/share.
-  r = RunCli(dir_, "env -u XDG_DATA_HOME HOME=" + Quote(dir_.path().string()), "list_quotes");
+  r = RunCli(dir_, {{"XDG_DATA_HOME", std::nullopt}, {"HOME", dir_.path().string()}},
+             {"list_quotes"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / ".local/share/com.marrowfield.quotes/quotes.db"));
 }
+#endif
 
 TEST_F(CliTest, UnopenableDatabaseFails) {
   WriteFile(db_, std::string(2048, 'z'));
-  CliRun r = Cli("list_quotes");
+  CliRun r = Cli({"list_quotes"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("file is not a database"), std::string::npos) << r.err;
 }

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cwchar>
 
 #include "core/app_data_dir.h"
 #include "core/errors.h"
@@ -79,7 +80,7 @@ TEST_F(DatabaseTest, LockedFileFailsAfterTheBusyTimeOut) {
   state_ = OpenDatabase(db_path_, kShortMs);
   table_ = std::make_unique<CommandTable>(state_.get(), &desktop_);
   sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(db_path_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(U8(db_path_).c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Err("save_quote", {{"quote", Json::object()}}), "database is locked");
@@ -96,7 +97,7 @@ TEST_F(DatabaseTest, ReaderHoldingASharedLockDoesNotHoldUpTheStart) {
   table_.reset();
   state_.reset();
   sqlite3* reader = nullptr;
-  ASSERT_EQ(sqlite3_open(db_path_.c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(U8(db_path_).c_str(), &reader), SQLITE_OK);
   auto hold_shared_lock = [&] {
     ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM quotes;", nullptr, nullptr, nullptr),
               SQLITE_OK);
@@ -128,7 +129,7 @@ TEST(OpenDatabaseTest, SeedColumnsAreCheckedWhenTheRowExists) {
   const auto path = dir.path() / "quotes.db";
   OpenDatabase(path);
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(U8(path).c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, "DROP TABLE business; CREATE TABLE business (id INTEGER PRIMARY KEY, "
                          "name TEXT); INSERT INTO business VALUES (1, 'x')",
                          nullptr, nullptr, nullptr),
@@ -155,11 +156,26 @@ TEST(OpenDatabaseTest, MissingFolderFails) {
   EXPECT_THROW(OpenDatabase(dir.path() / "no" / "such" / "quotes.db"), DbError);
 }
 
+// The name reaches the system intact (not through an 8-bit code page).
+TEST(OpenDatabaseTest, NonAsciiFolderAndFileName) {
+  TempDir dir;
+  const auto folder =
+      dir.path() / platform::PathFromUtf8("Angebot-M\u00fcller-\u20ac \u898b\u7a4d");
+  std::filesystem::create_directory(folder);
+  const auto path = folder / platform::PathFromUtf8("\u898b\u7a4d.db");
+  OpenDatabase(path);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(U8(entry.path().filename()));
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"\u898b\u7a4d.db"});
+}
+
 TEST(OpenDatabaseTest, TableWithoutSeedColumnsFailsTheSeedRow) {
   TempDir dir;
   const auto path = dir.path() / "quotes.db";
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(U8(path).c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE business (id INTEGER PRIMARY KEY, name TEXT)", nullptr,
                          nullptr, nullptr),
             SQLITE_OK);
@@ -172,6 +188,7 @@ TEST(OpenDatabaseTest, TableWithoutSeedColumnsFailsTheSeedRow) {
   }
 }
 
+#ifndef _WIN32
 class EnvGuard {
  public:
   explicit EnvGuard(const char* name) : name_(name) {
@@ -204,6 +221,17 @@ TEST(AppDataDirTest, FollowsXdgDataHomeThenHome) {
   unsetenv("HOME");
   EXPECT_EQ(AppDataDir(), std::nullopt);
 }
+#else
+// The roaming folder (%APPDATA%), not the local one (%LOCALAPPDATA%).
+TEST(AppDataDirTest, IsTheRoamingFolderJoinedWithTheIdentifier) {
+  const wchar_t* roaming = _wgetenv(L"APPDATA");
+  ASSERT_NE(roaming, nullptr);
+  std::optional<std::filesystem::path> dir = AppDataDir();
+  ASSERT_TRUE(dir.has_value());
+  EXPECT_TRUE(std::filesystem::equivalent(dir->parent_path(), roaming)) << U8(*dir);
+  EXPECT_EQ(dir->filename(), std::filesystem::path("com.marrowfield.quotes"));
+}
+#endif
 
 }  // namespace
 }  // namespace quotes::testing

@@ -1,9 +1,14 @@
 // CSV export (format, dialog, safe replacement of the file) and open_url.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -78,7 +83,7 @@ TEST(CsvFieldTest, QuotesOnlyWhenNeeded) {
 class ExportTest : public DbTest {
  protected:
   std::string ExportText() {
-    desktop_.next_path = (dir_.path() / "out.csv").string();
+    desktop_.next_path = U8(dir_.path() / "out.csv");
     Reply r = Call("export_csv");
     EXPECT_TRUE(r.ok) << r.text;
     return ReadFile(dir_.path() / "out.csv");
@@ -130,21 +135,46 @@ TEST_F(ExportTest, CancelLeavesFileAndChoiceReplacesIt) {
   EXPECT_EQ(Call("export_csv").text, "null");
   EXPECT_EQ(ReadFile(target).substr(0, 11), "old content");
 
+#ifndef _WIN32
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-  desktop_.next_path = target.string();
+#endif
+  desktop_.next_path = U8(target);
   Reply r = Call("export_csv");
   ASSERT_TRUE(r.ok) << r.text;
-  EXPECT_EQ(Json::parse(r.text), target.string());
+  EXPECT_EQ(Json::parse(r.text), U8(target));
   EXPECT_EQ(ReadFile(target), kHeader);
+#ifndef _WIN32
   struct stat st{};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its permissions";
+#endif
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
                           std::filesystem::directory_iterator()),
             2) << "a temporary file was left behind";
 }
 
+TEST_F(ExportTest, NonAsciiFileNameIsKept) {
+  const std::string name = "Angebot-M\u00fcller-\u20ac \u898b\u7a4d.csv";
+  Ok("save_quote", {{"quote", {{"customer_name", "M\u00fcller \u898b\u7a4d \u20ac"}}}});
+  WriteFile(dir_.path() / platform::PathFromUtf8(name), "old");
+  desktop_.next_path = U8(dir_.path()) + "/" + name;
+  Reply r = Call("export_csv");
+  ASSERT_TRUE(r.ok) << r.text;
+  EXPECT_EQ(Json::parse(r.text), *desktop_.next_path);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    names.push_back(U8(entry.path().filename()));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{name, "quotes.db"}));
+  EXPECT_EQ(ReadFile(dir_.path() / platform::PathFromUtf8(name)),
+            std::string(kHeader) + ",,,,M\u00fcller \u898b\u7a4d \u20ac,,,USD,0,0,0,0,\r\n");
+}
+
 TEST_F(ExportTest, SymlinkedTargetStaysALink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows that tests do not have";
+#endif
   const auto real = dir_.path() / "real.csv";
   const auto link = dir_.path() / "link.csv";
   WriteFile(real, "old");
@@ -164,12 +194,32 @@ TEST_F(ExportTest, FailedWritesLeaveOldFileAndNoTemporary) {
   WriteFile(target, "precious");
 
   // The chosen path is a folder.
-  desktop_.next_path = folder.string();
+  desktop_.next_path = U8(folder);
   EXPECT_EQ(Err("export_csv"), "Is a directory");
   // The chosen folder does not exist.
-  desktop_.next_path = (dir_.path() / "missing" / "q.csv").string();
+  desktop_.next_path = U8(dir_.path() / "missing" / "q.csv");
+#ifdef _WIN32
+  EXPECT_EQ(Err("export_csv"), platform::WindowsErrorText(ERROR_PATH_NOT_FOUND));
+#else
   EXPECT_EQ(Err("export_csv"), "No such file or directory");
+#endif
 
+#ifdef _WIN32
+  // The file is held open by another program without sharing.
+  {
+    HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    desktop_.next_path = U8(target);
+    Reply r = Call("export_csv");
+    CloseHandle(held);
+    EXPECT_FALSE(r.ok);
+    // Windows says "access denied" for a move onto a file in use.
+    EXPECT_TRUE(r.text == platform::WindowsErrorText(ERROR_ACCESS_DENIED) ||
+                r.text == platform::WindowsErrorText(ERROR_SHARING_VIOLATION))
+        << r.text;
+  }
+#else
   // The write itself fails part-way: a file-size limit below the export.
   struct rlimit old_limit{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
@@ -190,6 +240,7 @@ TEST_F(ExportTest, FailedWritesLeaveOldFileAndNoTemporary) {
     EXPECT_EQ(Err("export_csv"), "Permission denied");
     ::chmod(folder.c_str(), 0755);
   }
+#endif
 
   EXPECT_EQ(ReadFile(target), "precious");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
@@ -224,7 +275,9 @@ TEST_F(ExportTest, StaleTemporariesAreRemovedAtTheNextExport) {
     if (c.old) fs::last_write_time(folder / c.name, an_hour_ago);
   }
   fs::create_directory(folder / ".dir.csv.tmp-1-2-3");
-  fs::last_write_time(folder / ".dir.csv.tmp-1-2-3", an_hour_ago);
+  // mingw's C runtime cannot set a folder's time; the folder then stays fresh.
+  std::error_code ec;
+  fs::last_write_time(folder / ".dir.csv.tmp-1-2-3", an_hour_ago, ec);
 
   desktop_.next_path = (folder / "quotes.csv").string();
   ASSERT_TRUE(Call("export_csv").ok);
@@ -259,13 +312,25 @@ TEST_F(ExportTest, FailedQueryOpensNoDialog) {
 }
 
 TEST(SafeFileTest, DeviceIsWrittenInPlaceNotReplaced) {
+#ifdef _WIN32
+  EXPECT_EQ(ReplaceFileContent("NUL", "abc"), std::nullopt);
+  HANDLE h = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileType(h), DWORD{FILE_TYPE_CHAR});
+  CloseHandle(h);
+#else
   EXPECT_EQ(ReplaceFileContent("/dev/null", "abc"), std::nullopt);
   struct stat st{};
   ASSERT_EQ(::stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
+#endif
 }
 
 TEST(SafeFileTest, WritesNewFileWithUsualPermissions) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no permission bits on Windows; a new file takes its folder's access rules";
+#else
   TempDir dir;
   const auto path = dir.path() / "new.csv";
   const mode_t old_mask = umask(022);
@@ -275,6 +340,18 @@ TEST(SafeFileTest, WritesNewFileWithUsualPermissions) {
   struct stat st{};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+#endif
+}
+
+// Bytes go to the file as they are: no CR is added before an LF.
+TEST(SafeFileTest, ReplacesWithExactBytes) {
+  TempDir dir;
+  const auto path = dir.path() / "exact.csv";
+  WriteFile(path, "a much longer old content\n\n\n");
+  constexpr char kBytes[] = "a,\"b\nc\"\r\nd\r\r\n\n\x00\xff\x1a end";
+  const std::string bytes(kBytes, sizeof(kBytes) - 1);
+  EXPECT_EQ(ReplaceFileContent(U8(path), bytes), std::nullopt);
+  EXPECT_EQ(ReadFile(path), bytes);
 }
 
 using OpenUrlTest = DbTest;

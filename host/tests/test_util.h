@@ -5,12 +5,12 @@
 #define QUOTES_TESTS_TEST_UTIL_H_
 
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,17 +22,27 @@
 #include "core/open_database.h"
 #include "core/db_state.h"
 #include "core/desktop.h"
+#include "core/platform_file.h"
 
 namespace quotes::testing {
 
 using Json = nlohmann::ordered_json;
 
+// A path as the UTF-8 text the program's interfaces take.
+inline std::string U8(const std::filesystem::path& p) { return platform::PathToUtf8(p); }
+
 class TempDir {
  public:
   TempDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "quotes-test-XXXXXX").string();
-    if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = templ;
+    std::random_device seed;
+    std::mt19937_64 rng((uint64_t{seed()} << 32) ^ seed());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const std::filesystem::path p = base / ("quotes-test-" + std::to_string(rng() % 1000000000));
+      std::error_code ec;
+      if (std::filesystem::create_directory(p, ec)) path_ = p;  // false when it already existed
+    }
+    if (path_.empty()) throw std::runtime_error("cannot create a temporary folder");
   }
   ~TempDir() {
     std::error_code ec;
@@ -110,7 +120,7 @@ class DbTest : public ::testing::Test {
   // Direct SQL on a second connection, as another program would.
   void Sql(const std::string& sql) {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(db_path_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(U8(db_path_).c_str(), &db), SQLITE_OK);
     char* err = nullptr;
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
     std::string message = err ? err : "";
@@ -122,7 +132,7 @@ class DbTest : public ::testing::Test {
   std::vector<std::vector<std::string>> Rows(const std::string& sql) {
     sqlite3* db = nullptr;
     std::vector<std::vector<std::string>> rows;
-    if (sqlite3_open(db_path_.c_str(), &db) != SQLITE_OK) return rows;
+    if (sqlite3_open(U8(db_path_).c_str(), &db) != SQLITE_OK) return rows;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
       while (sqlite3_step(st) == SQLITE_ROW) {

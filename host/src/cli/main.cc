@@ -25,6 +25,7 @@
 #include "core/command_table.h"
 #include "core/db_state.h"
 #include "core/open_database.h"
+#include "core/platform_file.h"
 
 namespace {
 
@@ -34,8 +35,13 @@ constexpr const char* kUsage =
     "Runs one command of Marrowfield Quotes and prints its result as JSON.\n"
     "\n"
     "  --db PATH       the database file (default: quotes.db in the program's\n"
+#ifdef _WIN32
+    "                  data folder, %APPDATA%\\com.marrowfield.quotes;\n"
+    "                  created when missing)\n"
+#else
     "                  data folder, $XDG_DATA_HOME or ~/.local/share, under\n"
     "                  com.marrowfield.quotes; created when missing)\n"
+#endif
     "  --save-as PATH  the file export_csv writes (without it the save is\n"
     "                  cancelled and the result is null)\n"
     "  ARGS_JSON       the arguments as a JSON object (default {}); - reads\n"
@@ -165,13 +171,19 @@ int Run(int argc, char** argv) {
 
   std::filesystem::path db_path;
   if (opt.db) {
-    db_path = *opt.db;
+    db_path = quotes::platform::PathFromUtf8(*opt.db);
   } else {
     std::optional<std::filesystem::path> dir = quotes::AppDataDir();
+#ifdef _WIN32
+    if (!dir) return Failure("no application-data folder: the system names no roaming AppData");
+#else
     if (!dir) return Failure("no application-data folder: neither XDG_DATA_HOME nor HOME is set");
+#endif
     std::error_code ec;
     std::filesystem::create_directories(*dir, ec);
-    if (ec) return Failure("cannot create " + dir->string() + ": " + ec.message());
+    if (ec) {
+      return Failure("cannot create " + quotes::platform::PathToUtf8(*dir) + ": " + ec.message());
+    }
     db_path = *dir / std::string(quotes::config::kDatabaseFileName);
   }
 
@@ -179,7 +191,8 @@ int Run(int argc, char** argv) {
   try {
     state = quotes::OpenDatabase(db_path);
   } catch (const std::exception& e) {
-    return Failure("cannot open database " + db_path.string() + ": " + e.what());
+    return Failure("cannot open database " + quotes::platform::PathToUtf8(db_path) + ": " +
+                   e.what());
   }
 
   quotes::cli::CliDesktop desktop(opt.save_as);
@@ -196,4 +209,15 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return Run(argc, argv); }
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+#else
+int main(int argc, char** argv) {
+#endif
+  quotes::platform::UseBinaryStandardStreams();
+  std::vector<std::string> args = quotes::platform::Utf8Arguments(argc, argv);
+  std::vector<char*> arg_ptrs;
+  for (std::string& a : args) arg_ptrs.push_back(a.data());
+  arg_ptrs.push_back(nullptr);
+  return Run(static_cast<int>(args.size()), arg_ptrs.data());
+}

@@ -7,9 +7,9 @@
 
 namespace quotes {
 
-// The per-user application-data folder joined with the identifier
-// ($XDG_DATA_HOME, else $HOME/.local/share). nullopt when neither is set.
-// Does not create it.
+// The per-user application-data folder (platform::UserDataFolder: %APPDATA%
+// on Windows, $XDG_DATA_HOME or $HOME/.local/share elsewhere) joined with the
+// identifier. nullopt when the system gives no such folder. Does not create it.
 std::optional<std::filesystem::path> AppDataDir();
 
 }  // namespace quotes

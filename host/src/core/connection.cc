@@ -1,7 +1,6 @@
 #include "core/connection.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <cassert>
 #include <utility>
@@ -70,10 +69,16 @@ Statement Connection::Prepare(std::string_view sql) {
 int64_t Connection::LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
 
 uint64_t Connection::FileSize() const {
-  const char* name = sqlite3_db_filename(db_, "main");
-  struct stat st{};
-  if (name == nullptr || *name == '\0' || ::stat(name, &st) != 0) return 0;
-  return static_cast<uint64_t>(st.st_size);
+  // Asked of SQLite's own file handle: no second opening of the path, which
+  // would need the system's file name encoding.
+  sqlite3_file* file = nullptr;
+  sqlite3_int64 size = 0;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+      file == nullptr || file->pMethods == nullptr ||
+      file->pMethods->xFileSize(file, &size) != SQLITE_OK || size < 0) {
+    return 0;
+  }
+  return static_cast<uint64_t>(size);
 }
 
 const char* StorageClassName(int sqlite_type) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "core/db_state.h"
+#include "core/platform_file.h"
 #include "core/schema.h"
 
 namespace quotes {
@@ -19,7 +20,7 @@ bool Holds(Connection& conn, const char* sql) {
 std::unique_ptr<DbState> OpenDatabase(const std::filesystem::path& path, int busy_timeout_ms) {
   constexpr int kFlags =
       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-  Connection conn = Connection::Open(path.string(), kFlags, busy_timeout_ms);
+  Connection conn = Connection::Open(platform::PathToUtf8(path), kFlags, busy_timeout_ms);
   // Writes only what is missing; the checks take a shared lock alone.
   if (!Holds(conn, schema::kHasAllTables)) conn.ExecBatch(schema::kSchemaBatch);
   // Prepared in every case: a business table without the seed row's columns

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/stale_temporaries.h"
+
 namespace quotes {
 namespace {
 
@@ -41,44 +43,6 @@ std::optional<std::string> WriteInPlace(const char* path, std::string_view data)
   }
   if (::close(fd) != 0) return ErrorText(errno);
   return std::nullopt;
-}
-
-// The temporary-name pattern of ReplaceFileContent:
-// "." NAME ".tmp-" PID "-" COUNTER "-" STAMP, the last three decimal.
-bool IsOwnTemporaryName(std::string_view name) {
-  const size_t tag = name.rfind(".tmp-");
-  if (name.size() < 2 || name[0] != '.' || tag == std::string_view::npos || tag < 2) return false;
-  int dashes = 0;
-  size_t digits = 0;
-  for (char c : name.substr(tag + 5)) {
-    if (c >= '0' && c <= '9') {
-      ++digits;
-    } else if (c == '-' && digits > 0) {
-      ++dashes;
-      digits = 0;
-    } else {
-      return false;
-    }
-  }
-  return dashes == 2 && digits > 0;
-}
-
-// Removes the temporaries that an export killed mid-write left in `folder`:
-// regular files of the pattern above, untouched for kStaleAfter (a live
-// export writes its temporary in one go). Failures are ignored.
-void RemoveStaleTemporaries(const std::filesystem::path& folder) {
-  namespace fs = std::filesystem;
-  constexpr auto kStaleAfter = std::chrono::minutes(10);
-  std::error_code ec;
-  const auto now = fs::file_time_type::clock::now();
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!IsOwnTemporaryName(it->path().filename().string())) continue;
-    std::error_code entry_ec;
-    if (!fs::is_regular_file(it->symlink_status(entry_ec))) continue;
-    const auto modified = it->last_write_time(entry_ec);
-    if (entry_ec || now - modified < kStaleAfter) continue;
-    fs::remove(it->path(), entry_ec);
-  }
 }
 
 }  // namespace

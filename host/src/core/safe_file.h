@@ -16,6 +16,11 @@ namespace quotes {
 // error text (strerror) is returned; nullopt on success. Temporaries of this
 // function left in that folder by an earlier, killed run (untouched for ten
 // minutes) are removed first; no other file is.
+//
+// On Windows `path` is UTF-8 and handed to the system as UTF-16; the rename is
+// MoveFileExW with write-through, a device such as NUL is written in place,
+// the system's text is FormatMessage's, and the new file takes its folder's
+// access rules (there are no permission bits to keep).
 std::optional<std::string> ReplaceFileContent(const std::string& path, std::string_view data);
 
 }  // namespace quotes
