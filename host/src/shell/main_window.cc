@@ -4,6 +4,7 @@
 #include "bridge.h"
 #include "navigation_policy.h"
 #include "scheme_handler.h"
+#include "script_dialogs.h"
 #include "test_printing.h"
 #include "window_config.h"
 #include "window_icons.h"
@@ -68,6 +69,7 @@ MainWindow::MainWindow(DbState* state)
   InstallBridge(content, view_, &table_);
   InstallNavigationPolicy(view_);
   InstallTestPrinting(view_, content);
+  InstallScriptDialogTitles(view_);
   if (automated) EnableAutomation(context, view_);
   g_signal_connect(view_, "close", G_CALLBACK(OnViewClose), window_);
 
