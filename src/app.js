@@ -665,8 +665,8 @@ var Editor = {
         '</div>' +
       '</div>' +
       '<div class="card">' +
-        '<h3 class="card-title" id="notesTitle">Notes / Terms</h3>' +
-        '<textarea id="fNotes" aria-labelledby="notesTitle" placeholder="Scope, terms, validity notes…">' + esc(q.notes) + '</textarea>' +
+        '<h3 class="card-title">Notes / Terms</h3>' +
+        '<textarea id="fNotes" aria-label="Notes / Terms" placeholder="Scope, terms, validity notes…">' + esc(q.notes) + '</textarea>' +
       '</div>' +
       '<div class="actions">' +
         '<button class="btn btn-primary" title="Save (Ctrl+S)" onclick="saveQuote()">Save Quote</button>' +

@@ -257,3 +257,143 @@ test('a quote opens at its top, also after the report', async () => {
     await app.stop();
   }
 });
+
+// Every stop of Tab through the page: has a name a screen reader reads
+// (WebDriver's computed label) and a visible focus mark.
+test('every control Tab reaches has an accessible name and a focus mark', async () => {
+  const items = JSON.stringify([{ description: 'Design', qty: 1, price: 100 }, { description: '', qty: 1, price: 0 }]);
+  const app = await p.startWith({
+    quotes: [{ quote_number: 'QT-0001', customer_name: 'Ada', items }], catalog: [{ name: 'Site survey', price: 120 }],
+  });
+  try {
+    const d = app.driver;
+    const stop = () => d.executeScript(`
+      const e = document.activeElement, c = getComputedStyle(e);
+      // Fields carry their ring whenever they have the focus; a date field's
+      // focus sits in its parts, so it never matches :focus-visible itself.
+      const field = /^(INPUT|SELECT|TEXTAREA)$/.test(e.tagName);
+      return { tag: e.tagName, id: e.id, text: e.textContent.trim().slice(0, 30),
+        visible: e.matches(':focus-visible') || field && e.matches(':focus'),
+        mark: c.outlineStyle !== 'none' && c.outlineWidth !== '0px' || c.boxShadow !== 'none' };`);
+    // Walks Tab until the focus comes back to where it began; returns the stops.
+    const walk = async (max) => {
+      const seen = [];
+      const first = await d.switchTo().activeElement();
+      for (let i = 0; i < max; i++) {
+        const e = await d.switchTo().activeElement();
+        if (i > 0 && (await e.getId()) === (await first.getId())) return seen;
+        seen.push({ ...(await stop()), name: await e.getAccessibleName() });
+        await keys(d, Key.TAB);
+      }
+      throw new Error(`Tab did not come round in ${max} stops: ${JSON.stringify(seen.slice(-5))}`);
+    };
+    const check = (stops) => {
+      for (const s of stops) {
+        assert.ok(s.name.trim(), `no accessible name: ${JSON.stringify(s)}`);
+        assert.ok(s.visible && s.mark, `no focus mark: ${JSON.stringify(s)}`);
+      }
+    };
+
+    await ctrl(d, 'f');
+    await tabTo(d, (f) => f.item, 'the quote in the list');
+    await keys(d, Key.ENTER);
+    await waitFocus(d, byId('fNum'), 'the opened quote');
+    const page = await walk(120);
+    check(page);
+    const names = page.map((s) => s.name);
+    for (const want of ['Reports', 'Search quotes', 'QT-0001', 'Currency', 'Status', 'Quote #', 'Name',
+      'Description, line 2', 'Quantity, line 2', 'Unit price, line 2', 'Remove line 2', 'Discount', 'Discount type',
+      'Tax %', 'Notes / Terms', 'Save Quote', 'Delete']) {
+      assert.ok(names.some((n) => n === want || n.startsWith(want + ' ')), `"${want}" among ${JSON.stringify(names)}`);
+    }
+
+    await tabTo(d, byText('Catalog'), 'the Catalog button');
+    await keys(d, Key.ENTER);
+    await waitFocus(d, byId('catName'), 'the catalog dialog');
+    const catalog = await walk(20);
+    check(catalog);
+    assert.deepEqual(catalog.map((s) => s.name), ['Item name', 'Price', 'Add', 'Remove Site survey', 'Done']);
+    await tabTo(d, byText('Done'), 'Done');
+    await keys(d, Key.ENTER);
+
+    await tabTo(d, byText('Business'), 'the Business button');
+    await keys(d, Key.ENTER);
+    await waitFocus(d, byId('bizName'), 'the business dialog');
+    const biz = await walk(20);
+    check(biz);
+    assert.deepEqual(biz.map((s) => s.name),
+      ['Business Name', 'Email', 'Phone', 'Address', 'Currency', 'Quote # Prefix', 'Cancel', 'Save', 'Upload Logo']);
+  } finally {
+    await app.stop();
+  }
+});
+
+// X key events from xdotool go the whole way a person's keys go: X, GTK's
+// window, then the web view. GTK must hand the shortcuts on to the page.
+test('the shortcuts reach the page from the real keyboard, past GTK', async () => {
+  const app = await p.startWith({ quotes: [{ quote_number: 'QT-0001', customer_name: 'Ada' }] });
+  try {
+    const d = app.driver;
+    const [win] = h.xdotool(app.display, 'search', '--onlyvisible', '--classname', 'quotes').trim().split('\n');
+    h.xdotool(app.display, 'windowfocus', '--sync', win);
+    // The native print dialog cannot be driven here; count the calls instead.
+    await d.executeScript('window.__prints = 0; window.print = () => { window.__prints++; };');
+    h.xdotool(app.display, 'key', 'ctrl+n');
+    await waitFocus(d, byId('fNum'), 'the new quote');
+    assert.equal(await p.value(d, 'fNum'), 'QT-0002');
+    h.xdotool(app.display, 'key', 'ctrl+s');
+    await p.toast(d, 'Quote saved');
+    h.xdotool(app.display, 'key', 'ctrl+p');
+    await h.waitFor(() => d.executeScript('return window.__prints === 1'), { what: 'the print call' });
+    h.xdotool(app.display, 'key', 'ctrl+f');
+    await waitFocus(d, byId('searchInput'), 'the search field');
+    assert.equal(h.sqlite(app.dbPath, 'SELECT count(*) AS n FROM quotes')[0].n, 2);
+    const titles = await d.executeScript(`return [
+      document.querySelector('.top-actions .btn-primary').title, document.getElementById('searchInput').title,
+      Array.from(document.querySelectorAll('.actions .btn')).slice(0, 2).map((b) => b.title)]`);
+    assert.deepEqual(titles, ['New quote (Ctrl+N)', 'Find (Ctrl+F)', ['Save (Ctrl+S)', 'Print (Ctrl+P)']]);
+  } finally {
+    await app.stop();
+  }
+});
+
+// Outside WebDriver the shell draws the page's dialogs; WebDriver's own runs
+// (every other test) keep WebKit's, which WebDriver answers.
+test('an alert is a window titled with the program\'s name, answered by keyboard', async () => {
+  const display = await h.startDisplay();
+  const dirs = h.makeDirs();
+  let run;
+  try {
+    run = await h.runProgram({ env: { ...dirs.env, DISPLAY: display.display }, timeout: 120000 });
+    const windows = () => h.xdotool(display.display, 'search', '--onlyvisible', '--name', '^Marrowfield Quotes$').trim().split('\n').filter(Boolean);
+    const [main] = await h.waitFor(() => windows().length === 1 && windows(), { timeout: 30000, what: 'the window' });
+    // The catalog dialog, then Enter with no name: "Enter an item name."
+    await h.waitFor(() => fs.existsSync(dirs.dbPath), { what: 'the database' });
+    h.xdotool(display.display, 'windowfocus', '--sync', main);
+    // The keys do nothing until the page has started; then try again.
+    let alert;
+    for (let attempt = 0; !alert && attempt < 6; attempt++) {
+      h.xdotool(display.display, 'key', 'ctrl+f', 'shift+Tab', 'shift+Tab', 'shift+Tab', 'shift+Tab', 'Return');
+      h.xdotool(display.display, 'key', 'Return');
+      alert = await h.waitFor(() => windows().find((w) => w !== main), { timeout: 10000, what: 'the alert window' })
+        .catch(() => null);
+    }
+    assert.ok(alert, 'the alert window');
+    const shot = path.join(os.tmpdir(), 'quotes-e2e-alert.png');
+    execImport(display.display, shot);
+    assert.equal(h.xdotool(display.display, 'getwindowname', alert).trim(), 'Marrowfield Quotes');
+    h.xdotool(display.display, 'windowfocus', '--sync', alert);
+    h.xdotool(display.display, 'key', 'Return');
+    await h.waitFor(() => windows().length === 1, { what: 'the alert to close' });
+  } finally {
+    if (run) { run.child.kill('SIGTERM'); await run.exited; }
+    await display.stop();
+    fs.rmSync(dirs.root, { recursive: true, force: true, maxRetries: 5 });
+  }
+});
+
+function execImport(display, file) {
+  try {
+    require('node:child_process').execFileSync('import', ['-display', display, '-window', 'root', file]);
+  } catch { /* the screenshot is for people; the test does not need it */ }
+}

@@ -69,7 +69,7 @@ MainWindow::MainWindow(DbState* state)
   InstallBridge(content, view_, &table_);
   InstallNavigationPolicy(view_);
   InstallTestPrinting(view_, content);
-  InstallScriptDialogTitles(view_);
+  InstallScriptDialogs(view_);
   if (automated) EnableAutomation(context, view_);
   g_signal_connect(view_, "close", G_CALLBACK(OnViewClose), window_);
 

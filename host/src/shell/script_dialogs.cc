@@ -1,54 +1,76 @@
 #include "script_dialogs.h"
 
-#include <cstring>
-
 #include "window_config.h"
 
 namespace quotes::shell {
 namespace {
 
-// The prefix of WebKit's own title for these dialogs.
-constexpr const char kWebKitTitlePrefix[] = "JavaScript - ";
+// What a shown dialog needs when it is answered; owns a reference to the
+// page's dialog until then.
+struct Pending {
+  WebKitScriptDialog* dialog;
+  GtkWidget* entry;  // the prompt's text field, else null
+};
 
-// Replaces the text of every label under `widget` that holds WebKit's
-// default title. Returns whether one was found.
-bool Retitle(GtkWidget* widget) {
-  if (GTK_IS_LABEL(widget)) {
-    const char* text = gtk_label_get_text(GTK_LABEL(widget));
-    if (text && std::strncmp(text, kWebKitTitlePrefix, sizeof kWebKitTitlePrefix - 1) == 0) {
-      gtk_label_set_text(GTK_LABEL(widget), window::kTitle);
-      return true;
-    }
-    return false;
+// Hands the user's answer to the page; closing the window counts as Cancel.
+void OnResponse(GtkDialog* box, gint response, gpointer data) {
+  auto* pending = static_cast<Pending*>(data);
+  const bool ok = response == GTK_RESPONSE_OK;
+  switch (webkit_script_dialog_get_dialog_type(pending->dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      webkit_script_dialog_confirm_set_confirmed(pending->dialog, ok);
+      break;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+      // A cancelled prompt leaves the text unset: the page receives null.
+      if (ok) webkit_script_dialog_prompt_set_text(pending->dialog, gtk_entry_get_text(GTK_ENTRY(pending->entry)));
+      break;
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+      break;
   }
-  if (!GTK_IS_CONTAINER(widget)) return false;
-  bool found = false;
-  // forall, not foreach: the web view holds its dialog as an internal child.
-  gtk_container_forall(
-      GTK_CONTAINER(widget),
-      [](GtkWidget* child, gpointer found_flag) {
-        if (Retitle(child)) *static_cast<bool*>(found_flag) = true;
-      },
-      &found);
-  return found;
+  webkit_script_dialog_close(pending->dialog);
+  webkit_script_dialog_unref(pending->dialog);
+  delete pending;
+  gtk_widget_destroy(GTK_WIDGET(box));
 }
 
-gboolean RetitleLater(gpointer view) {
-  Retitle(GTK_WIDGET(view));
-  return G_SOURCE_REMOVE;
-}
+gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer /*user_data*/) {
+  // WebDriver answers only the dialogs WebKit draws itself.
+  if (webkit_web_view_is_controlled_by_automation(view)) return FALSE;
 
-// Runs before WebKit's own handler, which builds the dialog; the title is
-// replaced once that has happened, ahead of the next frame (drawing runs at
-// a lower priority than this source).
-gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* /*dialog*/, gpointer /*user_data*/) {
-  g_idle_add_full(G_PRIORITY_HIGH, RetitleLater, g_object_ref(view), g_object_unref);
-  return FALSE;  // WebKit shows the dialog
+  const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  GtkWindow* parent = gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr;
+  GtkWidget* box = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                          type == WEBKIT_SCRIPT_DIALOG_ALERT ? GTK_MESSAGE_INFO : GTK_MESSAGE_QUESTION,
+                                          GTK_BUTTONS_NONE, "%s", webkit_script_dialog_get_message(dialog));
+  gtk_window_set_title(GTK_WINDOW(box), window::kTitle);
+  if (type == WEBKIT_SCRIPT_DIALOG_ALERT) {
+    gtk_dialog_add_button(GTK_DIALOG(box), "_OK", GTK_RESPONSE_OK);
+  } else if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+    gtk_dialog_add_buttons(GTK_DIALOG(box), "_Leave", GTK_RESPONSE_CANCEL, "_Stay", GTK_RESPONSE_OK, nullptr);
+  } else {
+    gtk_dialog_add_buttons(GTK_DIALOG(box), "_Cancel", GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr);
+  }
+  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+
+  auto* pending = new Pending{webkit_script_dialog_ref(dialog), nullptr};
+  if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+    pending->entry = gtk_entry_new();
+    gtk_entry_set_text(GTK_ENTRY(pending->entry), webkit_script_dialog_prompt_get_default_text(dialog));
+    gtk_entry_set_activates_default(GTK_ENTRY(pending->entry), TRUE);
+    GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box));
+    gtk_container_add(GTK_CONTAINER(area), pending->entry);
+    gtk_widget_show(pending->entry);
+  }
+  g_signal_connect(box, "response", G_CALLBACK(OnResponse), pending);
+  gtk_widget_show(box);
+  return TRUE;
 }
 
 }  // namespace
 
-void InstallScriptDialogTitles(WebKitWebView* view) {
+void InstallScriptDialogs(WebKitWebView* view) {
   g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), nullptr);
 }
 

@@ -1,11 +1,8 @@
-// The page's alert, confirmation and prompt dialogs carry the program's name
-// as their title instead of WebKit's "JavaScript - <address of the page>".
+// The page's alert, confirmation and prompt dialogs, titled with the
+// program's name instead of WebKit's "JavaScript - <address of the page>".
 //
-// WebKit still draws and runs the dialogs itself: a dialog the program drew
-// on its own would be invisible to WebKit's automation (WebDriver's user
-// prompts), and the end-to-end tests answer these dialogs through it. Only
-// the title text of WebKit's own dialog is replaced, right after WebKit has
-// built it and before it is first drawn.
+// Under WebDriver WebKit keeps drawing these dialogs itself (and does not ask
+// the view), so WebDriver's user-prompt commands still see and answer them.
 #ifndef QUOTES_SHELL_SCRIPT_DIALOGS_H_
 #define QUOTES_SHELL_SCRIPT_DIALOGS_H_
 
@@ -13,8 +10,10 @@
 
 namespace quotes::shell {
 
-// Connects to `view`'s script-dialog signal. Must be called once per view.
-void InstallScriptDialogTitles(WebKitWebView* view);
+// Connects to `view`'s script-dialog signal: each dialog is a GTK message
+// dialog, modal over the view's window, answered asynchronously (no nested
+// main loop). Must be called once per view.
+void InstallScriptDialogs(WebKitWebView* view);
 
 }  // namespace quotes::shell
 
