@@ -335,17 +335,20 @@ test('the shortcuts reach the page from the real keyboard, past GTK', async () =
   try {
     const d = app.driver;
     const [win] = h.xdotool(app.display, 'search', '--onlyvisible', '--classname', 'quotes').trim().split('\n');
-    h.xdotool(app.display, 'windowfocus', '--sync', win);
+    const press = (combo) => {
+      h.xdotool(app.display, 'windowfocus', '--sync', win);
+      h.xdotool(app.display, 'key', combo);
+    };
     // The native print dialog cannot be driven here; count the calls instead.
     await d.executeScript('window.__prints = 0; window.print = () => { window.__prints++; };');
-    h.xdotool(app.display, 'key', 'ctrl+n');
+    press('ctrl+n');
     await waitFocus(d, byId('fNum'), 'the new quote');
     assert.equal(await p.value(d, 'fNum'), 'QT-0002');
-    h.xdotool(app.display, 'key', 'ctrl+s');
+    press('ctrl+s');
     await p.toast(d, 'Quote saved');
-    h.xdotool(app.display, 'key', 'ctrl+p');
+    press('ctrl+p');
     await h.waitFor(() => d.executeScript('return window.__prints === 1'), { what: 'the print call' });
-    h.xdotool(app.display, 'key', 'ctrl+f');
+    press('ctrl+f');
     await waitFocus(d, byId('searchInput'), 'the search field');
     assert.equal(h.sqlite(app.dbPath, 'SELECT count(*) AS n FROM quotes')[0].n, 2);
     const titles = await d.executeScript(`return [
