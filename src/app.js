@@ -290,6 +290,7 @@ var ListView = {
   view: [],                // the filtered list as last drawn
   drawn: null,             // {from, to} of the drawn items, or null when all are drawn
   itemHeight: 0,
+  focusId: null,           // the id of the item that takes Tab into the list
 
   quoteIndex: function () {
     var idx = ListView.index;
@@ -316,7 +317,7 @@ var ListView = {
     if (c && c.cur === cur) return c.html;
     var id = Number(q.id);
     var status = txt(q.status);
-    var html = ' onclick="loadQuote(' + id + ')">' +
+    var html = ' data-id="' + id + '" onclick="loadQuote(' + id + ')">' +
       '<div class="qi-top"><span class="qi-num">' + esc(txt(q.quote_number) || 'Draft') + '</span>' +
       '<span class="badge ' + esc(statusClass(status)) + '">' + esc(status || 'draft') + '</span></div>' +
       '<div class="qi-cust">' + esc(txt(q.customer_name) || 'No customer') + '</div>' +
@@ -326,15 +327,109 @@ var ListView = {
     return html;
   },
 
+  // One item takes Tab (roving tabindex): the one last focused, else the
+  // selected one, else the first drawn; the others are reached by arrow keys.
   itemsHTML: function (list, from, to) {
     var parts = new Array(to - from);
     var sel = currentId === null ? null : Number(currentId);
+    var tabId = ListView.tabTarget(list, from, to, sel);
     for (var j = from; j < to; j++) {
       var q = list[j];
-      parts[j - from] = (sel !== null && Number(q.id) === sel ? '<div class="qi selected"' : '<div class="qi"') +
-        ListView.itemBody(q);
+      var id = Number(q.id);
+      parts[j - from] = (sel !== null && id === sel ? '<div class="qi selected" aria-selected="true"' : '<div class="qi" aria-selected="false"') +
+        ' role="option" tabindex="' + (id === tabId ? '0' : '-1') + '"' + ListView.itemBody(q);
     }
     return parts.join('');
+  },
+
+  tabTarget: function (list, from, to, sel) {
+    var fallback = null;
+    var hasSel = false;
+    for (var j = from; j < to; j++) {
+      var id = Number(list[j].id);
+      if (id === ListView.focusId) return id;
+      if (id === sel) hasSel = true;
+      if (fallback === null) fallback = id;
+    }
+    return hasSel ? sel : fallback;
+  },
+
+  // The drawn item of quote `id`, or null.
+  itemEl: function (id) {
+    return el('quoteList').querySelector('.qi[data-id="' + Number(id) + '"]');
+  },
+
+  // Replaces the list's markup; a focused item gets its focus back when it
+  // is drawn again, else the list itself keeps it so the arrow keys go on.
+  replace: function (box, html) {
+    var active = document.activeElement;
+    var hadFocus = active && (active === box || box.contains(active));
+    box.innerHTML = html;
+    if (!hadFocus) return;
+    var item = ListView.focusId !== null ? ListView.itemEl(ListView.focusId) : null;
+    if (item) item.focus({ preventScroll: true });
+    else box.focus({ preventScroll: true });
+  },
+
+  // Moves the focus to item `index` of the drawn view, scrolling it in.
+  focusIndex: function (index) {
+    var list = ListView.view;
+    if (!list.length) return;
+    index = Math.max(0, Math.min(list.length - 1, index));
+    var id = Number(list[index].id);
+    ListView.focusId = id;
+    var box = el('quoteList');
+    if (ListView.drawn) {
+      var h = ListView.itemHeight || 80;
+      var top = index * h;
+      if (top < box.scrollTop) box.scrollTop = top;
+      else if (top + h > box.scrollTop + box.clientHeight) box.scrollTop = top + h - box.clientHeight;
+      // The scroll event comes later; draw the window for the new place now.
+      ListView.drawWindow(true);
+    }
+    var item = ListView.itemEl(id);
+    if (!item) return;
+    var old = box.querySelectorAll('.qi[tabindex="0"]');
+    for (var k = 0; k < old.length; k++) old[k].setAttribute('tabindex', '-1');
+    item.setAttribute('tabindex', '0');
+    item.focus({ preventScroll: !!ListView.drawn });
+    if (!ListView.drawn) item.scrollIntoView({ block: 'nearest' });
+  },
+
+  // Up and Down, Page Up and Page Down, Home and End move between items;
+  // Enter and Space open the focused one.
+  onKeyDown: function (ev) {
+    if (ev.altKey || ev.ctrlKey || ev.metaKey) return;
+    var list = ListView.view;
+    if (!list.length) return;
+    var at = -1;
+    if (ListView.focusId !== null) {
+      for (var i = 0; i < list.length; i++) if (Number(list[i].id) === ListView.focusId) { at = i; break; }
+    }
+    var page = Math.max(1, Math.floor(el('quoteList').clientHeight / (ListView.itemHeight || 80)) - 1);
+    var to;
+    switch (ev.key) {
+      case 'ArrowDown': to = at + 1; break;
+      case 'ArrowUp': to = at < 0 ? 0 : at - 1; break;
+      case 'PageDown': to = at + page; break;
+      case 'PageUp': to = at - page; break;
+      case 'Home': to = 0; break;
+      case 'End': to = list.length - 1; break;
+      case 'Enter':
+      case ' ':
+        if (at < 0 || !ev.target.classList.contains('qi')) return;
+        ev.preventDefault();
+        loadQuote(ListView.focusId);
+        return;
+      default: return;
+    }
+    ev.preventDefault();
+    ListView.focusIndex(to);
+  },
+
+  onFocusIn: function (ev) {
+    var item = ev.target.closest && ev.target.closest('.qi');
+    if (item) ListView.focusId = Number(item.getAttribute('data-id'));
   },
 
   drawWindow: function (force) {
@@ -355,9 +450,9 @@ var ListView = {
       to = list.length;
     }
     ListView.drawn = { from: from, to: to };
-    box.innerHTML = '<div class="qi-spacer" style="height:' + (from * h) + 'px"></div>' +
+    ListView.replace(box, '<div class="qi-spacer" style="height:' + (from * h) + 'px"></div>' +
       ListView.itemsHTML(list, from, to) +
-      '<div class="qi-spacer" style="height:' + ((list.length - to) * h) + 'px"></div>';
+      '<div class="qi-spacer" style="height:' + ((list.length - to) * h) + 'px"></div>');
     if (!ListView.itemHeight) {
       var item = box.querySelector('.qi');
       if (item && item.offsetHeight) {
@@ -445,12 +540,12 @@ function renderList(list) {
   ListView.view = list;
   if (!list.length) {
     ListView.drawn = null;
-    box.innerHTML = '<div class="empty">No quotes match this filter.</div>';
+    ListView.replace(box, '<div class="empty">No quotes match this filter.</div>');
     return;
   }
   if (list.length <= ListView.FULL_LIMIT) {
     ListView.drawn = null;
-    box.innerHTML = ListView.itemsHTML(list, 0, list.length);
+    ListView.replace(box, ListView.itemsHTML(list, 0, list.length));
     return;
   }
   ListView.drawWindow(true);
@@ -513,10 +608,16 @@ var Editor = {
     return Editor.field('fCurrency') || 'USD';
   },
 
-  // Today's date in UTC, not the local date.
-  todayUTC: function () {
-    return new Date().toISOString().slice(0, 10);
+  // `now`'s local calendar date as YYYY-MM-DD, as duplicates and the export
+  // file name are dated (toISOString would give the UTC date, a day off in
+  // the evening west of Greenwich).
+  localDate: function (now) {
+    return String(now.getFullYear()).padStart(4, '0') + '-' + String(now.getMonth() + 1).padStart(2, '0') + '-' +
+      String(now.getDate()).padStart(2, '0');
   },
+
+  // The field a drawn form starts in.
+  FIRST_FIELD: 'fNum',
 
   customerOptions: function () {
     return customerCache.map(function (c) {
@@ -647,8 +748,8 @@ var Editor = {
     return '<div class="editor">' +
       '<div class="card">' +
         '<div class="card-head"><h3 class="card-title">Quote Details</h3>' +
-          '<div class="head-controls"><select id="fCurrency" onchange="renderRows();calcTotals()">' + curOptions.join('') + '</select>' +
-          '<select id="fStatus">' + statusOptions + '</select></div></div>' +
+          '<div class="head-controls"><select id="fCurrency" aria-label="Currency" onchange="renderRows();calcTotals()">' + curOptions.join('') + '</select>' +
+          '<select id="fStatus" aria-label="Status">' + statusOptions + '</select></div></div>' +
         '<div class="grid3">' +
           '<div><label for="fNum">Quote #</label><input type="text" id="fNum" value="' + esc(q.quote_number) + '"></div>' +
           '<div><label for="fDate">Quote Date</label><input type="date" id="fDate" value="' + esc(q.quote_date) + '"></div>' +
@@ -675,23 +776,23 @@ var Editor = {
         '<div class="totals">' +
           '<div class="t-row"><span class="t-label">Subtotal</span><span class="t-val" id="tSub"></span></div>' +
           '<div class="t-row"><span class="t-label">Discount</span><span class="t-val">' +
-            '<input type="number" id="fDiscVal" class="f-disc" min="0" step="0.01" value="' + esc(readNum(q.discount_value, 0)) + '" oninput="calcTotals()">' +
+            '<input type="number" id="fDiscVal" class="f-disc" aria-label="Discount" min="0" step="0.01" value="' + esc(readNum(q.discount_value, 0)) + '" oninput="calcTotals()">' +
             // The flat option keeps the symbol it was drawn with when the
             // currency changes; deliberate, it is redrawn with the form.
-            '<select id="fDiscType" class="f-disctype" onchange="calcTotals()"><option value="percent"' + (flat ? '' : ' selected') + '>%</option>' +
+            '<select id="fDiscType" class="f-disctype" aria-label="Discount type" onchange="calcTotals()"><option value="percent"' + (flat ? '' : ' selected') + '>%</option>' +
             '<option value="flat"' + (flat ? ' selected' : '') + '>' + esc(sym(cur)) + '</option></select></span></div>' +
           '<div class="t-row"><span class="t-label">Tax %</span><span class="t-val">' +
-            '<input type="number" id="fTax" class="f-tax" min="0" max="100" step="0.1" value="' + esc(readNum(q.tax, 0)) + '" oninput="calcTotals()"></span></div>' +
+            '<input type="number" id="fTax" class="f-tax" aria-label="Tax %" min="0" max="100" step="0.1" value="' + esc(readNum(q.tax, 0)) + '" oninput="calcTotals()"></span></div>' +
           '<div class="t-row grand"><span class="t-label">Total</span><span class="t-val" id="tTotal"></span></div>' +
         '</div>' +
       '</div>' +
       '<div class="card">' +
         '<h3 class="card-title">Notes / Terms</h3>' +
-        '<textarea id="fNotes" placeholder="Scope, terms, validity notes…">' + esc(q.notes) + '</textarea>' +
+        '<textarea id="fNotes" aria-label="Notes / Terms" placeholder="Scope, terms, validity notes…">' + esc(q.notes) + '</textarea>' +
       '</div>' +
       '<div class="actions">' +
-        '<button class="btn btn-primary" onclick="saveQuote()">Save Quote</button>' +
-        '<button class="btn btn-secondary" onclick="printQuote()">Print / PDF</button>' +
+        '<button class="btn btn-primary" title="Save (Ctrl+S)" onclick="saveQuote()">Save Quote</button>' +
+        '<button class="btn btn-secondary" title="Print (Ctrl+P)" onclick="printQuote()">Print / PDF</button>' +
         '<button class="btn btn-secondary" onclick="savePdf()">Save as PDF…</button>' +
         (saved
           ? '<button class="btn btn-secondary" onclick="emailQuote(' + id + ')">Email</button>' +
@@ -705,13 +806,27 @@ var Editor = {
 
   rowHTML: function (row, i, symbol) {
     var qty = row.qty === null || row.qty === undefined || row.qty === '' ? 1 : row.qty;
+    var n = i + 1;
     return '<tr>' +
-      '<td><input type="text" list="catalogDL" value="' + esc(row.description) + '" oninput="updateRow(' + i + ',\'description\',this.value)" onchange="pickCatalog(' + i + ',this.value)"></td>' +
-      '<td><input type="number" class="f-qty" min="0" value="' + esc(qty) + '" oninput="updateRow(' + i + ',\'qty\',this.value)"></td>' +
-      '<td><input type="number" class="f-price" min="0" step="0.01" value="' + esc(Format.money2(QuoteModel.readNum(row.price, 0))) + '" oninput="updateRow(' + i + ',\'price\',this.value)"></td>' +
+      '<td><input type="text" list="catalogDL" aria-label="Description, line ' + n + '" value="' + esc(row.description) + '" oninput="updateRow(' + i + ',\'description\',this.value)" onchange="pickCatalog(' + i + ',this.value)"></td>' +
+      '<td><input type="number" class="f-qty" aria-label="Quantity, line ' + n + '" min="0" value="' + esc(qty) + '" oninput="updateRow(' + i + ',\'qty\',this.value)"></td>' +
+      '<td><input type="number" class="f-price" aria-label="Unit price, line ' + n + '" min="0" step="0.01" value="' + esc(Format.money2(QuoteModel.readNum(row.price, 0))) + '" oninput="updateRow(' + i + ',\'price\',this.value)"></td>' +
       '<td class="line-total">' + esc(symbol + Format.money2(QuoteModel.lineTotal(row))) + '</td>' +
-      '<td><button class="row-x" title="Remove line" onclick="removeRow(' + i + ')">×</button></td>' +
+      '<td><button class="row-x" title="Remove line" aria-label="Remove line ' + n + '" onclick="removeRow(' + i + ')">×</button></td>' +
       '</tr>';
+  },
+
+  // Puts the focus in field `f` (or the form's first field) without scrolling.
+  focus: function (f) {
+    f = f || el(Editor.FIRST_FIELD);
+    if (f) f.focus({ preventScroll: true });
+  },
+
+  // The field in column `col` (0 description, 1 quantity, 2 price) of row `i`.
+  rowField: function (i, col) {
+    var body = el('itemsBody');
+    var tr = body && body.rows[i];
+    return tr ? tr.querySelectorAll('input')[col] || null : null;
   },
 
   // Sends the form as it stands; a failed save leaves form and currentId as
@@ -752,7 +867,8 @@ function nextNumber() {
 function newQuote() {
   var open = function () {
     currentId = null;
-    renderForm(QuoteModel.fresh(nextNumber(), Editor.todayUTC(), bizData.currency));
+    renderForm(QuoteModel.fresh(nextNumber(), Editor.localDate(new Date()), bizData.currency));
+    Editor.focus();
   };
   return withLoadedList(function () {
     if (Dialogs.bizError === null) return open();
@@ -770,6 +886,7 @@ function loadQuote(id) {
     currentId = id;
     applyFilters();
     renderForm(q);
+    Editor.focus();
   }, function () {
     showToast('Could not open quote');
   });
@@ -785,7 +902,10 @@ function renderForm(q) {
   Editor.itemsUnreadable = parsed === null;
   _items = parsed || [];
   Editor.unreadableRows = new Map();
-  el('mainArea').innerHTML = Editor.formHTML(q);
+  var main = el('mainArea');
+  main.innerHTML = Editor.formHTML(q);
+  // A quote opens at its top, not where the last view was scrolled to.
+  main.scrollTop = 0;
   renderRows();
   calcTotals();
 }
@@ -813,16 +933,23 @@ function renderRows() {
   });
 }
 
+// The new line's description takes the focus.
 function addRow() {
   _items.push(QuoteModel.newRow());
   renderRows();
   calcTotals();
+  Editor.focus(Editor.rowField(_items.length - 1, 0));
 }
 
+// The focus goes to the line that takes the removed one's place, else to "+ Add line item".
 function removeRow(i) {
   _items.splice(i, 1);
   renderRows();
   calcTotals();
+  var body = el('itemsBody');
+  var next = body && (body.rows[i] || body.rows[i - 1]);
+  var b = next ? next.querySelector('.row-x') : document.querySelector('.add-row');
+  if (b) b.focus({ preventScroll: true });
 }
 
 // Stores the field's text as typed; only this row's total cell is redrawn so
@@ -853,8 +980,15 @@ function pickCatalog(i, description) {
     delete marks.price;
     if (!marks.qty) Editor.unreadableRows.delete(row);
   }
-  renderRows();
-  calcTotals();
+  // Only this row's price and total change: redrawing the rows would take
+  // the focus out of the description, and the next Tab to another line.
+  var price = Editor.rowField(i, 2);
+  if (price) {
+    price.value = Format.money2(row.price);
+    price.classList.remove('invalid');
+    price.removeAttribute('aria-invalid');
+  }
+  updateRow(i, 'price', row.price);
 }
 
 function calcTotals() {
@@ -1384,14 +1518,16 @@ var Reports = (function () {
   // The report's markup from `fig` (as figures gives it), amounts in `cur`.
   function markup(fig, cur) {
     var bars = fig.months.map(function (mo) {
+      // A narrow column clips its value text; the whole text shows on hover.
+      var label = barLabel(mo.value, cur);
       return '<div class="chart-col">' +
-        '<div class="chart-val">' + esc(barLabel(mo.value, cur)) + '</div>' +
+        '<div class="chart-val"' + (label ? ' title="' + esc(label) + '"' : '') + '>' + esc(label) + '</div>' +
         '<div class="chart-bar" style="height:' + mo.height + 'px"></div>' +
         '<div class="chart-label">' + mo.label + '</div></div>';
     }).join('');
     var topHTML = fig.top.length
       ? fig.top.map(function (e) {
-        return '<div class="top-row"><span class="top-name">' + esc(e.name) + '</span><span class="top-sum">' + esc(fmt(e.sum, cur)) + '</span></div>';
+        return '<div class="top-row"><span class="top-name" title="' + esc(e.name) + '">' + esc(e.name) + '</span><span class="top-sum">' + esc(fmt(e.sum, cur)) + '</span></div>';
       }).join('')
       : '<div class="no-data">No data yet</div>';
 
@@ -1424,7 +1560,9 @@ function showReports() {
   return withLoadedList(function () {
     if (gen !== Editor.gen) return;
     var fig = Reports.figures(quotes, new Date());
-    el('mainArea').innerHTML = Reports.markup(fig, txt(bizData.currency) || 'USD');
+    var main = el('mainArea');
+    main.innerHTML = Reports.markup(fig, txt(bizData.currency) || 'USD');
+    main.scrollTop = 0;
   }, function (reason) {
     if (gen === Editor.gen) el('mainArea').innerHTML = Editor.placeholderHTML('Could not load quotes: ' + reason);
   });
@@ -1595,15 +1733,74 @@ var Dialogs = {
       select.appendChild(o);
       select.value = value;
     }
+  },
+
+  openModal: null,         // the open dialog's element, or null
+  opener: null,            // what had the focus when it opened
+
+  // Everything in `box` that Tab stops at, in order.
+  tabStops: function (box) {
+    var all = box.querySelectorAll('button, input, select, textarea, a[href], [tabindex]');
+    return Array.prototype.filter.call(all, function (e) {
+      return !e.disabled && e.tabIndex >= 0 && e.getClientRects().length > 0;
+    });
+  },
+
+  // Shows dialog `id` and moves the focus into it, onto `first`. The page
+  // behind it is inert until it closes.
+  open: function (id, first) {
+    var m = el(id);
+    if (Dialogs.openModal !== m) Dialogs.opener = document.activeElement;
+    Dialogs.openModal = m;
+    m.classList.add('open');
+    el('topbar').inert = true;
+    el('appRow').inert = true;
+    var f = el(first) || Dialogs.tabStops(m)[0];
+    if (f) f.focus();
+  },
+
+  // Hides dialog `id`; the focus goes back to what opened it.
+  close: function (id) {
+    var m = el(id);
+    m.classList.remove('open');
+    if (Dialogs.openModal !== m) return;
+    Dialogs.openModal = null;
+    el('topbar').inert = false;
+    el('appRow').inert = false;
+    var back = Dialogs.opener;
+    Dialogs.opener = null;
+    if (back && back.isConnected && typeof back.focus === 'function') back.focus();
+  },
+
+  // Tab and Shift+Tab go round the open dialog's own controls. No key closes
+  // a dialog, Escape included: deliberately, only its buttons do.
+  onKeyDown: function (ev) {
+    var m = Dialogs.openModal;
+    if (!m || ev.key !== 'Tab' || ev.altKey || ev.ctrlKey || ev.metaKey) return;
+    var stops = Dialogs.tabStops(m);
+    if (!stops.length) return;
+    var at = stops.indexOf(document.activeElement);
+    var to = ev.shiftKey ? (at <= 0 ? stops.length - 1 : at - 1) : (at === -1 || at === stops.length - 1 ? 0 : at + 1);
+    ev.preventDefault();
+    stops[to].focus();
+  },
+
+  // Focus that lands outside the open dialog (a click on the overlay, the
+  // web view itself) is brought back into it.
+  onFocusIn: function (ev) {
+    var m = Dialogs.openModal;
+    if (!m || m.contains(ev.target)) return;
+    var stops = Dialogs.tabStops(m);
+    if (stops.length) stops[0].focus();
   }
 };
 
 // A profile that failed to load is tried again on opening.
 function openBizModal() {
-  el('bizModal').classList.add('open');
+  Dialogs.open('bizModal', 'bizName');
   if (Dialogs.bizError !== null) return Dialogs.retryBusiness();
 }
-function closeBizModal() { el('bizModal').classList.remove('open'); }
+function closeBizModal() { Dialogs.close('bizModal'); }
 
 function prefillBiz() {
   el('bizName').value = txt(bizData.name);
@@ -1701,12 +1898,19 @@ async function saveBiz() {
 
 // A catalog that failed to load is tried again on opening.
 function openCatalogModal() {
-  el('catalogModal').classList.add('open');
   renderCatalogList();
+  Dialogs.open('catalogModal', 'catName');
   if (Dialogs.catalogError !== null) return loadCatalog();
 }
 
-function closeCatalogModal() { el('catalogModal').classList.remove('open'); }
+function closeCatalogModal() { Dialogs.close('catalogModal'); }
+
+// Enter in the name or price field adds the item, as "Add" does.
+function catalogKey(ev) {
+  if (ev.key !== 'Enter' || ev.isComposing) return;
+  ev.preventDefault();
+  saveCatalogItem();
+}
 
 function renderCatalogList() {
   var box = el('catalogList');
@@ -1724,7 +1928,7 @@ function renderCatalogList() {
   box.innerHTML = catalogCache.map(function (it) {
     return '<div class="cat-row"><span class="cat-name">' + esc(it.name) + '</span>' +
       '<span class="cat-price">' + esc(fmt(it.price, cur)) + '</span>' +
-      '<button class="btn btn-danger btn-sm" onclick="deleteCatalogItem(' + Number(it.id) + ')">Remove</button></div>';
+      '<button class="btn btn-danger btn-sm" aria-label="Remove ' + esc(it.name) + '" onclick="deleteCatalogItem(' + Number(it.id) + ')">Remove</button></div>';
   }).join('');
 }
 
@@ -1736,6 +1940,7 @@ async function saveCatalogItem() {
   if (isNaN(price)) price = 0;
   if (!name) {
     alert('Enter an item name.');
+    el('catName').focus();
     return;
   }
   // Text that is not a number reads as empty; it is not stored as 0.
@@ -1752,6 +1957,8 @@ async function saveCatalogItem() {
   }
   el('catName').value = '';
   el('catPrice').value = '';
+  // Ready for the next item.
+  el('catName').focus();
   await loadCatalog();
   showToast('Item saved');
 }
@@ -1770,6 +1977,21 @@ async function deleteCatalogItem(id) {
 // ===========================================================================
 // START-UP
 // ===========================================================================
+
+// The desktop's usual shortcuts: Ctrl+N new quote, Ctrl+S save, Ctrl+P
+// print, Ctrl+F find. None acts while a dialog is open.
+var Shortcuts = {
+  onKeyDown: function (ev) {
+    if (!ev.ctrlKey || ev.altKey || ev.metaKey || ev.shiftKey || Dialogs.openModal) return;
+    var k = String(ev.key).toLowerCase();
+    if (k === 'n') newQuote();
+    else if (k === 's') saveQuote();
+    else if (k === 'p') printQuote();
+    else if (k === 'f') { var s = el('searchInput'); s.focus(); s.select(); }
+    else return;
+    ev.preventDefault();
+  }
+};
 
 // Each step waits for the one before; a failed load leaves the defaults and
 // the page stays usable, with the failure shown where that data is used.
@@ -1832,7 +2054,12 @@ async function loadCatalog() {
 if (typeof window === 'object' && window && window.DB) {
   el('quoteList').addEventListener('scroll', ListView.onScroll, { passive: true });
   document.addEventListener('input', Editor.onNumberInput);
+  el('quoteList').addEventListener('keydown', ListView.onKeyDown);
+  el('quoteList').addEventListener('focusin', ListView.onFocusIn);
   window.addEventListener('resize', ListView.onScroll);
+  document.addEventListener('keydown', Dialogs.onKeyDown);
+  document.addEventListener('focusin', Dialogs.onFocusIn);
+  document.addEventListener('keydown', Shortcuts.onKeyDown);
   init();
 }
 
@@ -1841,6 +2068,6 @@ if (typeof module === 'object' && module && module.exports) {
   module.exports = {
     CURRENCY_SYMBOLS: CURRENCY_SYMBOLS,
     txt: txt, esc: esc, sym: sym, fmt: fmt, statusClass: statusClass,
-    Format: Format, QuoteModel: QuoteModel, Printing: Printing, Reports: Reports, Sharing: Sharing
+    Format: Format, QuoteModel: QuoteModel, Editor: Editor, Printing: Printing, Reports: Reports, Sharing: Sharing
   };
 }

@@ -59,12 +59,13 @@ test('a new quote is numbered from the largest number of any stored quote', asyn
   }
 });
 
-test('a new quote starts with today (UTC), draft, the business currency and one empty row', async () => {
+test('a new quote starts with today (the local date), draft, the business currency and one empty row', async () => {
   const app = await p.startWith({ business: { name: 'Northgate Joinery', currency: 'EUR', quote_prefix: 'QT-' } });
   try {
     const d = app.driver;
     await newQuote(d);
-    const today = new Date().toISOString().slice(0, 10);
+    const now = new Date();
+    const today = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, '0')}-${String(now.getDate()).padStart(2, '0')}`;
     const fields = await d.executeScript(`return Object.fromEntries(
       ['fNum','fDate','fValid','fStatus','fCurrency','fCustName','fCustEmail','fCustPhone','fCustAddr','fDiscVal','fDiscType','fTax','fNotes']
         .map((id) => [id, document.getElementById(id).value]));`);

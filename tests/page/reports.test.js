@@ -115,6 +115,6 @@ test('the report markup: cards in the business currency, empty panels', () => {
   assert.equal((html.match(/<div class="chart-val"><\/div><div class="chart-bar" style="height:4px">/g) || []).length, 6);
 
   const named = Reports.markup(Reports.figures([q('accepted', 12, '2026-03-01', '<b>Ann</b>')], NOW), 'USD');
-  assert.ok(named.includes('<span class="top-name">&lt;b&gt;Ann&lt;/b&gt;</span><span class="top-sum">$12.00</span>'));
-  assert.ok(named.includes('<div class="chart-val">$12</div><div class="chart-bar" style="height:140px"></div><div class="chart-label">Mar</div>'));
+  assert.ok(named.includes('<span class="top-name" title="&lt;b&gt;Ann&lt;/b&gt;">&lt;b&gt;Ann&lt;/b&gt;</span><span class="top-sum">$12.00</span>'));
+  assert.ok(named.includes('<div class="chart-val" title="$12">$12</div><div class="chart-bar" style="height:140px"></div><div class="chart-label">Mar</div>'));
 });

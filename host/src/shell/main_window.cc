@@ -6,6 +6,7 @@
 #include "navigation_policy.h"
 #include "printing.h"
 #include "scheme_handler.h"
+#include "script_dialogs.h"
 #include "test_printing.h"
 #include "window_config.h"
 #include "window_icons.h"
@@ -74,6 +75,7 @@ MainWindow::MainWindow(DbState* state)
   InstallNavigationPolicy(view_);
   InstallPrinting(content, view_, window_);
   InstallTestPrinting(view_, content);
+  InstallScriptDialogs(view_);
   if (automated) EnableAutomation(context, view_);
   // Waiting runs the main loop: automation must already be set up by then,
   // or a WebDriver session asked for meanwhile finds no view and is lost.
