@@ -1376,17 +1376,23 @@ var Sheets = {
   }
 };
 
-function printQuote() {
+// Whether the open quote can be printed; says why not. A quote whose amounts
+// cannot be worked out would print as 0.00.
+function printable() {
   if (!el('fNum')) {
     showToast('Open a quote first');
-    return;
+    return false;
   }
-  // A quote whose amounts cannot be worked out would print as 0.00.
   var problem = QuoteModel.saveProblem(_items, Editor.read(), Editor.unreadable());
   if (problem) {
     alert(problem);
-    return;
+    return false;
   }
+  return true;
+}
+
+function printQuote() {
+  if (!printable()) return;
   var host = Sheets.host();
   var html = buildPrintHTML();
   if (!host) {
@@ -1408,16 +1414,7 @@ function printQuote() {
 }
 
 function savePdf() {
-  if (!el('fNum')) {
-    showToast('Open a quote first');
-    return;
-  }
-  // A quote whose amounts cannot be worked out would print as 0.00.
-  var problem = QuoteModel.saveProblem(_items, Editor.read(), Editor.unreadable());
-  if (problem) {
-    alert(problem);
-    return;
-  }
+  if (!printable()) return;
   var host = Sheets.host();
   if (!host) {
     showToast('Save failed: saving a PDF needs the desktop program');
