@@ -340,7 +340,7 @@ test('the shortcuts reach the page from the real keyboard, past GTK', async () =
       h.xdotool(app.display, 'key', combo);
     };
     // The native print dialog cannot be driven here; count the calls instead.
-    await d.executeScript('window.__prints = 0; window.print = () => { window.__prints++; };');
+    await d.executeScript('window.__prints = 0; window.printQuote = () => { window.__prints++; };');
     press('ctrl+n');
     await waitFocus(d, byId('fNum'), 'the new quote');
     assert.equal(await p.value(d, 'fNum'), 'QT-0002');
