@@ -38,7 +38,7 @@ function pdfText(pdf) {
 }
 
 async function idle(app) {
-  await h.waitFor(() => app.driver.executeScript('return !document.body.classList.contains("printing")'), {
+  await h.waitFor(() => app.driver.executeScript('return !Sheets.busy && !document.body.classList.contains("printing")'), {
     what: 'the end of print mode',
   });
 }
