@@ -14,6 +14,8 @@ PACKAGES=(
   # (sqlite3, xdotool, xprop, python3, pdftotext & co., ImageMagick's import);
   # xauth for xvfb-run
   webkit2gtk-driver xvfb xauth sqlite3 xdotool x11-utils python3 poppler-utils imagemagick
+  # chattr, to make a database unwritable under the running program
+  e2fsprogs
   # fonts the page draws with
   fonts-noto-color-emoji fonts-dejavu-core
 )

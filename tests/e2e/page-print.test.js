@@ -47,6 +47,11 @@ async function printed(app) {
   await app.driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', button);
   await button.click();
   await waitForPdf(app.pdf);
+  // The file can be complete before the page leaves print mode; the next step
+  // needs the editor back.
+  await h.waitFor(() => app.driver.executeScript('return !Sheets.busy && !document.body.classList.contains("printing")'), {
+    what: 'the end of the print',
+  });
   const pages = pdfPages(app.pdf);
   const lines = pages.flatMap((page) => page.filter((l) => !PAGE_FOOT.test(l)));
   return { pages, lines, flat: lines.join('\n') };
