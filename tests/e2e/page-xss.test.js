@@ -215,6 +215,10 @@ test('script-bearing texts stay text in every view and on paper', async () => {
     }
 
     // A new quote numbered with the hostile prefix; saving a typed hostile name.
+    // The editor comes back once the print has settled.
+    await h.waitFor(() => d.executeScript('return !Sheets.busy && !document.body.classList.contains("printing")'), {
+      what: 'the end of the print',
+    });
     await press(d, '+ New');
     await h.waitFor(async () => (await p.value(d, 'fNum')) !== Q.quote_number, { what: 'the new quote' });
     assert.ok((await p.value(d, 'fNum')).startsWith(BIZ.quote_prefix));
