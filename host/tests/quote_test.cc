@@ -58,6 +58,94 @@ TEST_F(QuoteTest, NullColumnsReadAsTheirDefaults) {
   EXPECT_EQ(q["currency"], "USD");
 }
 
+// The pages, walked from the newest by the last id of each, make up
+// list_quotes exactly, gaps of deleted and hand-made ids (0, negative) included.
+TEST_F(QuoteTest, ListPagesWalkTheWholeListByKeyset) {
+  EXPECT_EQ(Ok("list_quotes_page", {{"limit", 5}}), Json::array());
+  Sql("INSERT INTO quotes (id, quote_number) VALUES (-4, 'N'), (0, 'Z')");
+  for (int i = 1; i <= 8; ++i) {
+    Ok("save_quote", {{"quote", {{"quote_number", "QT-" + std::to_string(i)}}}});
+  }
+  Sql("DELETE FROM quotes WHERE quote_number IN ('QT-3', 'QT-6')");
+  Sql("UPDATE quotes SET status=NULL, currency=NULL, total=NULL WHERE quote_number='QT-5'");
+  const Json all = Ok("list_quotes");
+  ASSERT_EQ(all.size(), 8u);
+  for (int limit : {1, 3, 8, 100}) {
+    Json walked = Json::array();
+    Json page = Ok("list_quotes_page", {{"limit", limit}});
+    while (!page.empty()) {
+      EXPECT_LE(page.size(), static_cast<size_t>(limit));
+      for (const Json& r : page) walked.push_back(r);
+      page = Ok("list_quotes_page", {{"before_id", page.back()["id"]}, {"limit", limit}});
+    }
+    EXPECT_EQ(walked, all) << "limit " << limit;
+  }
+  // An id beyond every row starts at the newest; the lowest id ends the list.
+  EXPECT_EQ(Ok("list_quotes_page", {{"before_id", INT64_MAX}, {"limit", 2}})[0], all[0]);
+  EXPECT_EQ(Ok("list_quotes_page", {{"before_id", -4}, {"limit", 2}}), Json::array());
+  EXPECT_EQ(Ok("list_quotes_page", {{"before_id", 1}, {"limit", 9}}),
+            Json::parse(R"([)" + all[6].dump() + "," + all[7].dump() + "]"));
+}
+
+TEST_F(QuoteTest, ListRecordOfOneQuote) {
+  Ok("save_quote", {{"quote", {{"quote_number", "QT-1"}, {"customer_name", "Acme"}}}});
+  const int64_t id = Ok("save_quote", {{"quote", FullQuote()}}).get<int64_t>();
+  const Json all = Ok("list_quotes");
+  EXPECT_EQ(Ok("get_list_record", {{"id", id}}), all[0]);
+  EXPECT_EQ(Ok("get_list_record", {{"id", id - 1}}), all[1]);
+  Sql("UPDATE quotes SET status=NULL, currency=NULL, total=NULL, customer_name=NULL");
+  EXPECT_EQ(Ok("get_list_record", {{"id", id}}), Ok("list_quotes")[0]);
+  EXPECT_EQ(Ok("get_list_record", {{"id", id}})["status"], "draft");
+  Ok("delete_quote", {{"id", id}});
+  EXPECT_TRUE(Ok("get_list_record", {{"id", id}}).is_null());
+  EXPECT_TRUE(Ok("get_list_record", {{"id", 0}}).is_null());
+}
+
+TEST_F(QuoteTest, ListPageAndRecordArgumentsAreChecked) {
+  struct Case {
+    const char* command;
+    Json args;
+    const char* key;
+    const char* reason_part;
+  } cases[] = {
+      {"list_quotes_page", Json::object(), "limit", "missing required key limit"},
+      {"list_quotes_page", {{"limit", 0}}, "limit", "from 1 to 100000, found 0"},
+      {"list_quotes_page", {{"limit", -1}}, "limit", "from 1 to 100000, found -1"},
+      {"list_quotes_page", {{"limit", 100001}}, "limit", "from 1 to 100000, found 100001"},
+      {"list_quotes_page", {{"limit", 2.5}}, "limit", "not an integer"},
+      {"list_quotes_page", {{"limit", "10"}}, "limit", "found a string"},
+      {"list_quotes_page", {{"limit", nullptr}}, "limit", "found null"},
+      {"list_quotes_page", {{"limit", 10}, {"before_id", nullptr}}, "before_id", "found null"},
+      {"list_quotes_page", {{"limit", 10}, {"before_id", 1.5}}, "before_id", "not an integer"},
+      {"list_quotes_page", {{"limit", 10}, {"before_id", "9"}}, "before_id", "found a string"},
+      // The first argument's problem is the one named.
+      {"list_quotes_page", {{"limit", 0}, {"before_id", "9"}}, "before_id", "found a string"},
+      {"get_list_record", Json::object(), "id", "missing required key id"},
+      {"get_list_record", {{"id", 3.0}}, "id", "not an integer"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = Err(c.command, c.args);
+    const std::string head =
+        "invalid args `" + std::string(c.key) + "` for command `" + c.command + "`: ";
+    EXPECT_EQ(text.rfind(head, 0), 0u) << c.args.dump() << " -> " << text;
+    EXPECT_NE(text.find(c.reason_part), std::string::npos) << c.args.dump() << " -> " << text;
+  }
+  EXPECT_EQ(Ok("list_quotes_page", {{"limit", 100000}}), Json::array());
+}
+
+// A row that cannot be read fails the page that holds it, as it fails the
+// whole list; pages without it still load.
+TEST_F(QuoteTest, UnreadableRowFailsItsPage) {
+  for (int i = 1; i <= 4; ++i) Ok("save_quote", {{"quote", {{"quote_number", "Q"}}}});
+  Sql("UPDATE quotes SET status=x'01' WHERE id=3");
+  const std::string expected = "Invalid column type Blob at index: 6, name: status";
+  EXPECT_EQ(Err("list_quotes"), expected);
+  EXPECT_EQ(Err("list_quotes_page", {{"limit", 2}}), expected);
+  EXPECT_EQ(Ok("list_quotes_page", {{"limit", 1}}).size(), 1u);
+  EXPECT_EQ(Ok("list_quotes_page", {{"before_id", 3}, {"limit", 5}}).size(), 2u);
+  EXPECT_EQ(Err("get_list_record", {{"id", 3}}), expected);
+}
+
 TEST_F(QuoteTest, AbsentStatusIsStoredEmptyNotDraft) {
   Ok("save_quote", {{"quote", Json::object()}});
   EXPECT_EQ(Ok("list_quotes")[0]["status"], "");

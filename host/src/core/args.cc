@@ -1,5 +1,6 @@
 #include "core/args.h"
 
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -96,6 +97,22 @@ int64_t Id(const Json& args, std::string_view command, const char* key) {
   int64_t value = 0;
   std::string problem = IntegerProblem(*it, &value);
   if (!problem.empty()) Fail(command, key, problem);
+  return value;
+}
+
+std::optional<int64_t> OptionalId(const Json& args, std::string_view command, const char* key) {
+  if (args.find(key) == args.end()) return std::nullopt;
+  return Id(args, command, key);
+}
+
+int64_t IntInRange(const Json& args, std::string_view command, const char* key, int64_t lo,
+                   int64_t hi) {
+  assert(lo <= hi);
+  const int64_t value = Id(args, command, key);
+  if (value < lo || value > hi) {
+    Fail(command, key, "expected an integer from " + std::to_string(lo) + " to " +
+                           std::to_string(hi) + ", found " + std::to_string(value));
+  }
   return value;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ using Json = nlohmann::json;
 Json ParseObject(std::string_view command, std::string_view text);
 
 int64_t Id(const Json& args, std::string_view command, const char* key = "id");
+// As Id, but an absent key gives nullopt (a present null is still refused).
+std::optional<int64_t> OptionalId(const Json& args, std::string_view command, const char* key);
+// A required integer from `lo` to `hi`; anything else throws naming the range.
+int64_t IntInRange(const Json& args, std::string_view command, const char* key, int64_t lo,
+                   int64_t hi);
 std::string Text(const Json& args, std::string_view command, const char* key);
 
 // The object under `key`: missing or not an object throws.

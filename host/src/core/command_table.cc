@@ -33,8 +33,16 @@ struct Entry {
 namespace c = commands;
 
 // Every command, with its arguments taken in table order.
-constexpr std::array<Entry, 18> kCommands = {{
+constexpr std::array<Entry, 20> kCommands = {{
     {"list_quotes", true, false, [](const Context& x) { return c::ListQuotes(*x.state); }},
+    {"list_quotes_page", true, false,
+     [](const Context& x) {
+       const std::optional<int64_t> before_id = args::OptionalId(x.args, x.name, "before_id");
+       const int64_t limit = args::IntInRange(x.args, x.name, "limit", 1, c::kMaxListPage);
+       return c::ListQuotesPage(*x.state, before_id, limit);
+     }},
+    {"get_list_record", true, false,
+     [](const Context& x) { return c::GetListRecord(*x.state, args::Id(x.args, x.name)); }},
     {"get_quote", true, false,
      [](const Context& x) { return c::GetQuote(*x.state, args::Id(x.args, x.name)); }},
     {"save_quote", true, false,

@@ -20,6 +20,14 @@ namespace commands {
 
 // Quotes
 std::string ListQuotes(DbState& state);
+// The largest page list_quotes_page gives in one call (about 16 MB of JSON).
+inline constexpr int64_t kMaxListPage = 100000;
+// Up to `limit` list records (1..kMaxListPage) with an id below `before_id`,
+// newest first; without `before_id` from the newest. Same records, defaults
+// and read errors as ListQuotes, so the pages in turn make up its list.
+std::string ListQuotesPage(DbState& state, std::optional<int64_t> before_id, int64_t limit);
+// The list record of quote `id`, or JSON null when there is no such quote.
+std::string GetListRecord(DbState& state, int64_t id);
 std::string GetQuote(DbState& state, int64_t id);
 std::string SaveQuote(DbState& state, const QuoteInput& quote);
 std::string DeleteQuote(DbState& state, int64_t id);

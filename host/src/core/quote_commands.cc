@@ -1,4 +1,5 @@
-// Quote commands: list_quotes, get_quote, save_quote, delete_quote, duplicate_quote.
+// Quote commands: list_quotes, list_quotes_page, get_list_record, get_quote, save_quote, delete_quote, duplicate_quote.
+#include <cassert>
 #include <limits>
 
 #include "core/commands.h"
@@ -21,6 +22,18 @@ constexpr const char* kListSql =
     "SELECT id,quote_number,customer_name,quote_date,valid_until,total,status,currency "
     "FROM quotes ORDER BY id DESC";
 
+// A page of the list: keyset by id, so each page is one index range however
+// deep into the list it starts.
+constexpr const char* kFirstPageSql =
+    "SELECT id,quote_number,customer_name,quote_date,valid_until,total,status,currency "
+    "FROM quotes ORDER BY id DESC LIMIT ?1";
+constexpr const char* kNextPageSql =
+    "SELECT id,quote_number,customer_name,quote_date,valid_until,total,status,currency "
+    "FROM quotes WHERE id<?2 ORDER BY id DESC LIMIT ?1";
+constexpr const char* kListRecordSql =
+    "SELECT id,quote_number,customer_name,quote_date,valid_until,total,status,currency "
+    "FROM quotes WHERE id=?1";
+
 constexpr const char* kUpdateSql =
     "UPDATE quotes SET quote_number=?1, customer_name=?2, customer_email=?3, customer_phone=?4,\n"
     "  customer_address=?5, quote_date=?6, valid_until=?7, items=?8, subtotal=?9, tax=?10,\n"
@@ -41,6 +54,9 @@ constexpr const char* kDuplicateSql =
 
 static_assert(ListsColumns(kQuoteColumns, "", kQuoteFields, ""));
 static_assert(ListsColumns(kListSql, "SELECT ", kQuoteListFields, " FROM"));
+static_assert(ListsColumns(kFirstPageSql, "SELECT ", kQuoteListFields, " FROM"));
+static_assert(ListsColumns(kNextPageSql, "SELECT ", kQuoteListFields, " FROM"));
+static_assert(ListsColumns(kListRecordSql, "SELECT ", kQuoteListFields, " FROM"));
 
 // Reads one quote by id into a record, NULLs replaced by their read defaults.
 QuoteInput ReadQuote(Connection& conn, int64_t id) {
@@ -102,6 +118,29 @@ std::string ListQuotes(DbState& state) {
     ReserveForTable(out, conn);
     AppendRowsJson(out, st, kQuoteListFields);
     TrimSmallResult(out);
+    return out;
+  });
+}
+
+std::string ListQuotesPage(DbState& state, std::optional<int64_t> before_id, int64_t limit) {
+  assert(limit >= 1 && limit <= kMaxListPage);
+  return state.WithConnection([&](Connection& conn) {
+    Statement st = conn.Prepare(before_id ? kNextPageSql : kFirstPageSql);
+    st.BindInt(1, limit);
+    if (before_id) st.BindInt(2, *before_id);
+    std::string out;
+    AppendRowsJson(out, st, kQuoteListFields);
+    return out;
+  });
+}
+
+std::string GetListRecord(DbState& state, int64_t id) {
+  return state.WithConnection([&](Connection& conn) {
+    Statement st = conn.Prepare(kListRecordSql);
+    st.BindInt(1, id);
+    if (!st.Step()) return std::string("null");
+    std::string out;
+    AppendRowJson(out, st, kQuoteListFields);
     return out;
   });
 }
