@@ -280,34 +280,153 @@ function showToast(msg) {
 
 var ListView = {
   TOOLKIT_URL: 'https://marrowfield.app/toolkit',
-  loadError: null,         // why the last list_quotes failed; null once one answered
+  loadError: null,         // why the last load of the list failed; null once one worked
   FULL_LIMIT: 60,          // up to this many items are drawn whole
   OVERSCAN: 10,
-  // Lower-case search texts and status counts of `quotes`, rebuilt whenever
-  // `quotes` is replaced, so a keystroke only scans flat arrays.
-  index: { of: null, n: 0, names: [], numbers: [], counts: null },
+  // The list arrives in pages by id: a first one that fills the screen, drawn
+  // at once, then large ones (about 3 MB of reply each), each appended and
+  // drawn while the next is on its way, so a long list never holds the page
+  // in one piece of work and the window answers input between pages.
+  FIRST_PAGE: 100,
+  PAGE: 20000,
+  loading: null,           // the running load's promise; null when none runs
+  loadGen: 0,              // bumped by every load, so a load that was overtaken stops
+  version: 0,              // bumped whenever a record of `quotes` is put or dropped
+  // Status counts of `quotes`, and its lower-case search texts once a search
+  // has needed them; both kept in step as pages arrive and records are put
+  // or dropped, so neither a page nor a save rescans every quote.
+  index: { of: null, n: 0, counts: null, names: null, numbers: null },
+  filtered: null,          // the last filtered list: { of, version, n, query, filter, list }
   itemHtml: new WeakMap(), // list record -> { cur, html } of its item
   view: [],                // the filtered list as last drawn
   drawn: null,             // {from, to} of the drawn items, or null when all are drawn
   itemHeight: 0,
   focusId: null,           // the id of the item that takes Tab into the list
 
+  tally: function (counts, status, by) {
+    if (status === 'draft' || status === 'sent' || status === 'accepted' || status === 'declined') counts[status] += by;
+  },
+
+  // The index of `quotes`, brought up to its length: records appended since
+  // the last call are counted (and their search texts added, if made).
   quoteIndex: function () {
     var idx = ListView.index;
-    if (idx.of === quotes && idx.n === quotes.length) return idx;
-    var n = quotes.length;
-    var names = new Array(n);
-    var numbers = new Array(n);
-    var counts = { draft: 0, sent: 0, accepted: 0, declined: 0 };
-    for (var i = 0; i < n; i++) {
-      var q = quotes[i];
-      names[i] = txt(q.customer_name).toLowerCase();
-      numbers[i] = txt(q.quote_number).toLowerCase();
-      var s = q.status;
-      if (s === 'draft' || s === 'sent' || s === 'accepted' || s === 'declined') counts[s]++;
+    if (idx.of !== quotes) {
+      idx = ListView.index = {
+        of: quotes, n: 0, counts: { draft: 0, sent: 0, accepted: 0, declined: 0 }, names: null, numbers: null
+      };
     }
-    ListView.index = { of: quotes, n: n, names: names, numbers: numbers, counts: counts };
-    return ListView.index;
+    console.assert(idx.n <= quotes.length, 'list index ahead of the list');
+    for (; idx.n < quotes.length; idx.n++) {
+      var q = quotes[idx.n];
+      ListView.tally(idx.counts, q.status, 1);
+      if (idx.names) {
+        idx.names.push(txt(q.customer_name).toLowerCase());
+        idx.numbers.push(txt(q.quote_number).toLowerCase());
+      }
+    }
+    return idx;
+  },
+
+  // The index with its search texts, made at the first search: most sessions
+  // never search, and at a million quotes the texts cost a hundred megabytes.
+  searchIndex: function () {
+    var idx = ListView.quoteIndex();
+    if (!idx.names) {
+      var n = idx.n;
+      idx.names = new Array(n);
+      idx.numbers = new Array(n);
+      for (var i = 0; i < n; i++) {
+        idx.names[i] = txt(quotes[i].customer_name).toLowerCase();
+        idx.numbers[i] = txt(quotes[i].quote_number).toLowerCase();
+      }
+    }
+    return idx;
+  },
+
+  // Where quote `id` is in `quotes` (ids descending), or where it would go.
+  position: function (id) {
+    var lo = 0;
+    var hi = quotes.length;
+    while (lo < hi) {
+      var mid = (lo + hi) >>> 1;
+      if (Number(quotes[mid].id) > id) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  },
+
+  // Puts list record `r` into `quotes` in its place by id, over the record
+  // of the same id if there is one, keeping the index in step.
+  put: function (r) {
+    var idx = ListView.quoteIndex();
+    var id = Number(r.id);
+    var at = ListView.position(id);
+    var name = idx.names ? txt(r.customer_name).toLowerCase() : null;
+    var number = idx.names ? txt(r.quote_number).toLowerCase() : null;
+    if (at < quotes.length && Number(quotes[at].id) === id) {
+      ListView.tally(idx.counts, quotes[at].status, -1);
+      quotes[at] = r;
+      if (idx.names) { idx.names[at] = name; idx.numbers[at] = number; }
+    } else {
+      quotes.splice(at, 0, r);
+      idx.n++;
+      if (idx.names) { idx.names.splice(at, 0, name); idx.numbers.splice(at, 0, number); }
+    }
+    ListView.tally(idx.counts, r.status, 1);
+    ListView.version++;
+  },
+
+  // Takes quote `id` out of `quotes`, if it is there.
+  drop: function (id) {
+    var idx = ListView.quoteIndex();
+    id = Number(id);
+    var at = ListView.position(id);
+    if (at >= quotes.length || Number(quotes[at].id) !== id) return;
+    ListView.tally(idx.counts, quotes[at].status, -1);
+    quotes.splice(at, 1);
+    idx.n--;
+    if (idx.names) { idx.names.splice(at, 1); idx.numbers.splice(at, 1); }
+    ListView.version++;
+  },
+
+  // Loads the list page by page into a new array, which becomes `quotes`
+  // with the first page. Each page is asked for before the one in hand is
+  // drawn, so the backend reads while the page draws. Stops when a newer
+  // load has started.
+  loadPages: async function (gen) {
+    var fresh = null;
+    var limit = ListView.FIRST_PAGE;
+    var next = DB.listQuotesPage(null, limit);
+    try {
+      for (;;) {
+        var page = await next;
+        if (gen !== ListView.loadGen) return;
+        if (!Array.isArray(page)) page = [];
+        var more = page.length === limit && page.length > 0;
+        if (more) {
+          limit = ListView.PAGE;
+          next = DB.listQuotesPage(Number(page[page.length - 1].id), limit);
+        }
+        if (fresh === null) {
+          fresh = page;
+          quotes = fresh;
+          ListView.loadError = null;
+          applyFilters();
+          document.dispatchEvent(new Event('quotes-list-first-screen'));  // start-up trace
+        } else {
+          for (var i = 0; i < page.length; i++) fresh.push(page[i]);
+          applyFilters();
+        }
+        if (!more) return;
+      }
+    } catch (e) {
+      if (gen !== ListView.loadGen) return;
+      console.error('Could not load quotes:', e);
+      quotes = [];
+      ListView.loadError = Format.errorText(e);
+      applyFilters();
+    }
   },
 
   // Everything of an item but its opening tag, which carries the selection mark.
@@ -470,26 +589,59 @@ var ListView = {
 // A failed load leaves `quotes` empty and keeps the reason in
 // ListView.loadError (null after a load that worked): the list area shows it
 // instead of an empty list, and nothing numbers or reports from the empty one.
-async function loadList() {
-  try {
-    var r = await DB.listQuotes();
-    quotes = Array.isArray(r) ? r : [];
-    ListView.loadError = null;
-  } catch (e) {
-    console.error('Could not load quotes:', e);
-    quotes = [];
-    ListView.loadError = Format.errorText(e);
-  }
-  applyFilters();
+// A failure of any page fails the whole load. Resolves when the whole list
+// is loaded and drawn (or a newer load took over).
+function loadList() {
+  var gen = ++ListView.loadGen;
+  var run = ListView.loadPages(gen).then(function () {
+    if (ListView.loadGen === gen) ListView.loading = null;
+  });
+  ListView.loading = run;
+  return run;
 }
 
-// Runs `then` on a list that loaded, at once when the last load worked; after
-// a failure the load is tried once more, and `otherwise` runs if it fails again.
+// Resolves once no load of the list is running.
+async function listSettled() {
+  while (ListView.loading) await ListView.loading;
+}
+
+// Runs `then` on the whole list once it has loaded, at once when the last
+// load worked; after a failure the load is tried once more, and `otherwise`
+// runs if it fails again.
 function withLoadedList(then, otherwise) {
-  if (ListView.loadError === null) return Promise.resolve(then());
-  return loadList().then(function () {
-    return ListView.loadError === null ? then() : otherwise(ListView.loadError);
+  return listSettled().then(function () {
+    if (ListView.loadError === null) return then();
+    return loadList().then(function () {
+      return ListView.loadError === null ? then() : otherwise(ListView.loadError);
+    });
   });
+}
+
+// Brings the list up to date after quote `id` was saved or duplicated, or
+// deleted (`gone`), without loading every quote again: its record is read on
+// its own and put in its place by id (a quote that is not stored is taken
+// out). A load under way finishes first, as its later pages already read
+// the change; a list that failed, or a record that cannot be read, is
+// loaded again whole.
+async function refreshQuote(id, gone) {
+  await listSettled();
+  var gen = ListView.loadGen;
+  if (ListView.loadError !== null) return loadList();
+  var r = null;
+  if (!gone) {
+    try {
+      r = await DB.getListRecord(id);
+    } catch (e) {
+      console.error('Could not read the saved quote for the list:', e);
+      return loadList();
+    }
+    // A load that started meanwhile read the change itself.
+    if (gen !== ListView.loadGen) return listSettled();
+    if (r !== null && !(r && typeof r === 'object' && Number(r.id) === Number(id))) return loadList();
+  }
+  if (r === null) ListView.drop(id);
+  else ListView.put(r);
+  applyFilters();
 }
 
 function filterList() {
@@ -497,19 +649,29 @@ function filterList() {
 }
 
 // The query is deliberately not trimmed: a trailing space is part of it.
+// While the list loads, the last filtered list is extended by the new page
+// alone rather than filtered again from the start.
 function applyFilters() {
   var query = (el('searchInput').value || '').toLowerCase();
-  var idx = ListView.quoteIndex();
   var all = currentFilter === 'all';
-  var list = [];
-  if (all && !query) {
-    list = quotes;
-  } else {
-    for (var i = 0; i < quotes.length; i++) {
+  var list = quotes;
+  if (!all || query) {
+    var f = ListView.filtered;
+    var from = 0;
+    if (f && f.of === quotes && f.version === ListView.version && f.query === query &&
+        f.filter === currentFilter && f.n <= quotes.length) {
+      list = f.list;
+      from = f.n;
+    } else {
+      list = [];
+    }
+    var idx = query ? ListView.searchIndex() : null;
+    for (var i = from; i < quotes.length; i++) {
       if (!all && quotes[i].status !== currentFilter) continue;
       if (query && idx.names[i].indexOf(query) === -1 && idx.numbers[i].indexOf(query) === -1) continue;
       list.push(quotes[i]);
     }
+    ListView.filtered = { of: quotes, version: ListView.version, n: quotes.length, query: query, filter: currentFilter, list: list };
   }
   renderList(list);
 }
@@ -851,7 +1013,7 @@ var Editor = {
     // The user may have moved on to another quote while this one was saving.
     if (gen === Editor.gen) currentId = id;
     showToast('Quote saved');
-    await loadList();
+    await refreshQuote(id, false);
     await loadCustomers();
   }
 };
@@ -1066,7 +1228,7 @@ async function deleteQuote(id) {
   currentId = null;
   Editor.gen++;
   el('mainArea').innerHTML = Editor.placeholderHTML('Quote deleted');
-  await loadList();
+  await refreshQuote(id, true);
   showToast('Quote deleted');
 }
 
@@ -1080,7 +1242,7 @@ async function duplicateQuote(id) {
     return;
   }
   showToast('Quote duplicated');
-  await loadList();
+  await refreshQuote(newId, false);
   loadQuote(newId);
 }
 

@@ -32,6 +32,13 @@
 
   window.DB = {
     listQuotes: function () { return call('list_quotes'); },
+    // Up to `limit` list records older than `beforeId`; without it from the newest.
+    listQuotesPage: function (beforeId, limit) {
+      var args = { limit: limit };
+      if (beforeId !== undefined && beforeId !== null) args.before_id = beforeId;
+      return call('list_quotes_page', args);
+    },
+    getListRecord: function (id) { return call('get_list_record', { id: id }); },
     getQuote: function (id) { return call('get_quote', { id: id }); },
     saveQuote: function (quote) { return call('save_quote', { quote: quote }); },
     deleteQuote: function (id) { return call('delete_quote', { id: id }); },

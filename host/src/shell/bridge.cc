@@ -43,20 +43,25 @@ constexpr const char* kBridgeScript = R"JS(
 })();
 )JS";
 
-// Start-up trace only: when the page says its first list is in the DOM, wait
-// two animation frames (by then that list has been painted) and report it.
+// Start-up trace only: when the page says its first screen of the list, and
+// later the whole list, is in the DOM, wait two animation frames (by then it
+// has been painted) and report it.
 constexpr const char* kTraceHandlerName = "marrowfieldTrace";
 constexpr const char* kTraceScript = R"JS(
-document.addEventListener('quotes-list-shown', () => {
-  requestAnimationFrame(() => requestAnimationFrame(() => {
-    window.webkit.messageHandlers.marrowfieldTrace.postMessage('list drawn');
-  }));
-}, { once: true });
+[['quotes-list-first-screen', 'first screen drawn'], ['quotes-list-shown', 'list drawn']].forEach(([event, line]) => {
+  document.addEventListener(event, () => {
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      window.webkit.messageHandlers.marrowfieldTrace.postMessage(line);
+    }));
+  }, { once: true });
+});
 )JS";
 
-void OnTrace(WebKitUserContentManager* /*manager*/, WebKitJavascriptResult* /*result*/,
+void OnTrace(WebKitUserContentManager* /*manager*/, WebKitJavascriptResult* result,
              gpointer /*user_data*/) {
-  g_printerr("quotes: list drawn\n");
+  char* line = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+  g_printerr("quotes: %s\n", line);
+  g_free(line);
 }
 
 struct Bridge {
