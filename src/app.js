@@ -390,6 +390,42 @@ var ListView = {
     ListView.version++;
   },
 
+  // The list records of a page as list_quotes_page sends it: numbers as an
+  // array per key, texts as each distinct text once and a reference per
+  // record. Records that repeat a text share its one string, which at a
+  // million quotes saves hundreds of megabytes. Key order as list_quotes'.
+  pageRecords: function (c) {
+    var ids = c && c.id;
+    if (!Array.isArray(ids)) return [];
+    var col = function (key) {
+      var t = c[key];
+      var texts = t.texts;
+      var refs = t.refs;
+      if (!Array.isArray(texts) || !Array.isArray(refs) || refs.length !== ids.length) {
+        throw new Error('the list page is malformed at ' + key);
+      }
+      var out = new Array(refs.length);
+      for (var i = 0; i < refs.length; i++) out[i] = texts[refs[i]];
+      return out;
+    };
+    var number = col('quote_number');
+    var name = col('customer_name');
+    var date = col('quote_date');
+    var valid = col('valid_until');
+    var status = col('status');
+    var currency = col('currency');
+    var total = c.total;
+    var n = ids.length;
+    var out = new Array(n);
+    for (var i = 0; i < n; i++) {
+      out[i] = {
+        id: ids[i], quote_number: number[i], customer_name: name[i], quote_date: date[i],
+        valid_until: valid[i], total: total[i], status: status[i], currency: currency[i]
+      };
+    }
+    return out;
+  },
+
   // Loads the list page by page into a new array, which becomes `quotes`
   // with the first page. Each page is asked for before the one in hand is
   // drawn, so the backend reads while the page draws. Stops when a newer
@@ -400,14 +436,15 @@ var ListView = {
     var next = DB.listQuotesPage(null, limit);
     try {
       for (;;) {
-        var page = await next;
+        var cols = await next;
         if (gen !== ListView.loadGen) return;
-        if (!Array.isArray(page)) page = [];
-        var more = page.length === limit && page.length > 0;
+        var n = cols && Array.isArray(cols.id) ? cols.id.length : 0;
+        var more = n === limit && n > 0;
         if (more) {
           limit = ListView.PAGE;
-          next = DB.listQuotesPage(Number(page[page.length - 1].id), limit);
+          next = DB.listQuotesPage(Number(cols.id[n - 1]), limit);
         }
+        var page = ListView.pageRecords(cols);
         if (fresh === null) {
           fresh = page;
           quotes = fresh;

@@ -32,7 +32,8 @@
 
   window.DB = {
     listQuotes: function () { return call('list_quotes'); },
-    // Up to `limit` list records older than `beforeId`; without it from the newest.
+    // Up to `limit` list records older than `beforeId` (without it from the
+    // newest), as an object of columns: an array per list-record key.
     listQuotesPage: function (beforeId, limit) {
       var args = { limit: limit };
       if (beforeId !== undefined && beforeId !== null) args.before_id = beforeId;

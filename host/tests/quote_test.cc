@@ -58,10 +58,29 @@ TEST_F(QuoteTest, NullColumnsReadAsTheirDefaults) {
   EXPECT_EQ(q["currency"], "USD");
 }
 
+// A page of list_quotes_page (columns; texts by reference) as list records.
+Json PageRecords(const Json& page) {
+  Json records = Json::array();
+  for (size_t i = 0; i < page.at("id").size(); ++i) {
+    Json r = Json::object();
+    for (auto& [key, column] : page.items()) {
+      r[key] = column.is_object() ? column.at("texts").at(column.at("refs").at(i).get<size_t>())
+                                  : column.at(i);
+    }
+    records.push_back(r);
+  }
+  return records;
+}
+
 // The pages, walked from the newest by the last id of each, make up
 // list_quotes exactly, gaps of deleted and hand-made ids (0, negative) included.
 TEST_F(QuoteTest, ListPagesWalkTheWholeListByKeyset) {
-  EXPECT_EQ(Ok("list_quotes_page", {{"limit", 5}}), Json::array());
+  const Json empty = Ok("list_quotes_page", {{"limit", 5}});
+  const std::string no_texts = R"({"texts":[],"refs":[]})";
+  EXPECT_EQ(empty.dump(), R"({"id":[],"quote_number":)" + no_texts + R"(,"customer_name":)" +
+                              no_texts + R"(,"quote_date":)" + no_texts + R"(,"valid_until":)" +
+                              no_texts + R"(,"total":[],"status":)" + no_texts +
+                              R"(,"currency":)" + no_texts + "}");
   Sql("INSERT INTO quotes (id, quote_number) VALUES (-4, 'N'), (0, 'Z')");
   for (int i = 1; i <= 8; ++i) {
     Ok("save_quote", {{"quote", {{"quote_number", "QT-" + std::to_string(i)}}}});
@@ -72,19 +91,33 @@ TEST_F(QuoteTest, ListPagesWalkTheWholeListByKeyset) {
   ASSERT_EQ(all.size(), 8u);
   for (int limit : {1, 3, 8, 100}) {
     Json walked = Json::array();
-    Json page = Ok("list_quotes_page", {{"limit", limit}});
+    Json page = PageRecords(Ok("list_quotes_page", {{"limit", limit}}));
     while (!page.empty()) {
       EXPECT_LE(page.size(), static_cast<size_t>(limit));
       for (const Json& r : page) walked.push_back(r);
-      page = Ok("list_quotes_page", {{"before_id", page.back()["id"]}, {"limit", limit}});
+      page = PageRecords(
+          Ok("list_quotes_page", {{"before_id", page.back()["id"]}, {"limit", limit}}));
     }
     EXPECT_EQ(walked, all) << "limit " << limit;
   }
   // An id beyond every row starts at the newest; the lowest id ends the list.
-  EXPECT_EQ(Ok("list_quotes_page", {{"before_id", INT64_MAX}, {"limit", 2}})[0], all[0]);
-  EXPECT_EQ(Ok("list_quotes_page", {{"before_id", -4}, {"limit", 2}}), Json::array());
-  EXPECT_EQ(Ok("list_quotes_page", {{"before_id", 1}, {"limit", 9}}),
-            Json::parse(R"([)" + all[6].dump() + "," + all[7].dump() + "]"));
+  EXPECT_EQ(PageRecords(Ok("list_quotes_page", {{"before_id", INT64_MAX}, {"limit", 2}}))[0],
+            all[0]);
+  EXPECT_EQ(PageRecords(Ok("list_quotes_page", {{"before_id", -4}, {"limit", 2}})), Json::array());
+  EXPECT_EQ(PageRecords(Ok("list_quotes_page", {{"before_id", 1}, {"limit", 9}})),
+            Json::parse("[" + all[6].dump() + "," + all[7].dump() + "]"));
+}
+
+// Each distinct text of a column is sent once per page, in order of first use.
+TEST_F(QuoteTest, ListPageSendsARepeatedTextOnce) {
+  for (const char* name : {"Acme", "Bakery", "Acme", "", "Acme"}) {
+    Ok("save_quote", {{"quote", {{"customer_name", name}, {"status", "sent"}}}});
+  }
+  const Json page = Ok("list_quotes_page", {{"limit", 10}});
+  EXPECT_EQ(page["customer_name"],
+            Json::parse(R"({"texts":["Acme","","Bakery"],"refs":[0,1,0,2,0]})"));
+  EXPECT_EQ(page["status"], Json::parse(R"({"texts":["sent"],"refs":[0,0,0,0,0]})"));
+  EXPECT_EQ(page["id"], Json::parse("[5,4,3,2,1]"));
 }
 
 TEST_F(QuoteTest, ListRecordOfOneQuote) {
@@ -130,7 +163,7 @@ TEST_F(QuoteTest, ListPageAndRecordArgumentsAreChecked) {
     EXPECT_EQ(text.rfind(head, 0), 0u) << c.args.dump() << " -> " << text;
     EXPECT_NE(text.find(c.reason_part), std::string::npos) << c.args.dump() << " -> " << text;
   }
-  EXPECT_EQ(Ok("list_quotes_page", {{"limit", 100000}}), Json::array());
+  EXPECT_EQ(Ok("list_quotes_page", {{"limit", 100000}})["id"], Json::array());
 }
 
 // A row that cannot be read fails the page that holds it, as it fails the
@@ -141,8 +174,8 @@ TEST_F(QuoteTest, UnreadableRowFailsItsPage) {
   const std::string expected = "Invalid column type Blob at index: 6, name: status";
   EXPECT_EQ(Err("list_quotes"), expected);
   EXPECT_EQ(Err("list_quotes_page", {{"limit", 2}}), expected);
-  EXPECT_EQ(Ok("list_quotes_page", {{"limit", 1}}).size(), 1u);
-  EXPECT_EQ(Ok("list_quotes_page", {{"before_id", 3}, {"limit", 5}}).size(), 2u);
+  EXPECT_EQ(Ok("list_quotes_page", {{"limit", 1}})["id"], Json::array({4}));
+  EXPECT_EQ(Ok("list_quotes_page", {{"before_id", 3}, {"limit", 5}})["id"], Json::array({2, 1}));
   EXPECT_EQ(Err("get_list_record", {{"id", 3}}), expected);
 }
 

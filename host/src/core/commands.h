@@ -24,7 +24,9 @@ std::string ListQuotes(DbState& state);
 inline constexpr int64_t kMaxListPage = 100000;
 // Up to `limit` list records (1..kMaxListPage) with an id below `before_id`,
 // newest first; without `before_id` from the newest. Same records, defaults
-// and read errors as ListQuotes, so the pages in turn make up its list.
+// and read errors as ListQuotes, so the pages in turn make up its list; sent
+// as columns (AppendColumnsJson), a fraction of the size of one object per
+// record: {"id":[...],"quote_number":{"texts":[...],"refs":[...]},...}.
 std::string ListQuotesPage(DbState& state, std::optional<int64_t> before_id, int64_t limit);
 // The list record of quote `id`, or JSON null when there is no such quote.
 std::string GetListRecord(DbState& state, int64_t id);

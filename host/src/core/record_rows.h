@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/connection.h"
 #include "core/field.h"
@@ -118,6 +119,64 @@ void AppendRowsJson(std::string& out, Statement& st, const std::array<Field<R>, 
     internal::AppendRow(out, st, fields, fragments);
   }
   out.push_back(']');
+}
+
+// Appends every remaining row of `st` as one JSON object of columns, under
+// each field's key in list order. A number or id column is the array of its
+// values; a text column is {"texts":[...],"refs":[...]}: each distinct text
+// once, in order of first use, and per row the index of its text. NULLs read
+// as their field's read value. Far smaller than an array of objects (no key
+// per value, a repeated text sent once), and quicker to send and to parse,
+// since a reader makes each distinct text once. A row that cannot be read
+// throws DbError, and nothing is returned for any row.
+template <typename R, size_t N>
+void AppendColumnsJson(std::string& out, Statement& st, const std::array<Field<R>, N>& fields) {
+  struct Column {
+    std::string values;  // numbers, or a text column's refs
+    std::string texts;
+    std::unordered_map<std::string, uint32_t> seen;
+  };
+  std::array<Column, N> columns;
+  for (bool first = true; st.Step(); first = false) {
+    for (size_t i = 0; i < N; ++i) {
+      const int col = static_cast<int>(i);
+      Column& c = columns[i];
+      if (!first) c.values.push_back(',');
+      switch (fields[i].kind) {
+        case FieldKind::kId:
+          json_out::AppendInt(c.values, st.Int(col));
+          break;
+        case FieldKind::kText: {
+          const std::string_view text = st.TextOrNull(col).value_or(fields[i].text_if_null);
+          auto [it, added] = c.seen.try_emplace(std::string(text), static_cast<uint32_t>(c.seen.size()));
+          if (added) {
+            if (!c.texts.empty()) c.texts.push_back(',');
+            json_out::AppendString(c.texts, text);
+          }
+          json_out::AppendInt(c.values, it->second);
+          break;
+        }
+        case FieldKind::kNumber:
+          json_out::AppendDouble(c.values, st.DoubleOrNull(col).value_or(0));
+          break;
+      }
+    }
+  }
+  for (size_t i = 0; i < N; ++i) {
+    internal::AppendKey(out, i == 0, fields[i].key);
+    if (fields[i].kind == FieldKind::kText) {
+      out.append("{\"texts\":[");
+      out.append(columns[i].texts);
+      out.append("],\"refs\":[");
+      out.append(columns[i].values);
+      out.append("]}");
+    } else {
+      out.push_back('[');
+      out.append(columns[i].values);
+      out.push_back(']');
+    }
+  }
+  out.push_back('}');
 }
 
 // Appends the record's fields as a JSON object in list order. The record's

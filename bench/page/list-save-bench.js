@@ -1,0 +1,142 @@
+#!/usr/bin/env node
+// "Save Quote" to the list showing the change, two builds side by side.
+//
+//   node bench/page/list-save-bench.js --ref OTHER_BINARY [--quotes 100000] [--rounds 9]
+//
+// Runs this build (QUOTES_BIN, default the build's own) and --ref (e.g. a copy
+// of the program built from main) under the end-to-end harness, both at once,
+// each on a copy of one database of --quotes quotes. Each round opens the
+// newest quote, types a new customer name, clicks "Save Quote" through
+// WebDriver (a real click), and times inside the page from the click event to
+// the second animation frame after the list's item shows the new name (so the
+// list has been painted). Rounds alternate between the builds (A B, then
+// B A, ...); prints min / median / max of each.
+'use strict';
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const { By } = require('selenium-webdriver');
+const h = require(path.join(__dirname, '..', '..', 'tests', 'e2e', 'lib', 'harness.js'));
+
+function arg(name, dflt) {
+  const i = process.argv.indexOf(name);
+  return i === -1 ? dflt : process.argv[i + 1];
+}
+const ROUNDS = Number(arg('--rounds', 9));
+const QUOTES = Number(arg('--quotes', 100000));
+const REF = arg('--ref', null);
+const BIN = path.resolve(h.repoRoot, process.env.QUOTES_BIN || 'build/host/src/shell/quotes');
+const CLI = path.resolve(h.repoRoot, process.env.QUOTES_CLI || 'build/host/src/cli/quotes-cli');
+if (!REF) {
+  console.error('usage: node bench/page/list-save-bench.js --ref OTHER_BINARY [--quotes N] [--rounds N]');
+  process.exit(2);
+}
+
+// The same rows as bench/shell/run.js makes.
+function makeDb(file) {
+  execFileSync(CLI, ['--db', file, 'get_business'], { stdio: 'ignore' });
+  execFileSync('sqlite3', [file], {
+    input: `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${QUOTES})
+INSERT INTO quotes (quote_number, customer_name, customer_email, customer_phone, customer_address,
+  quote_date, valid_until, items, subtotal, tax, total, notes, currency, discount_type, discount_value, status)
+SELECT printf('QT-%04d', i),
+  CASE i % 4 WHEN 0 THEN 'Harbor Bakery' WHEN 1 THEN 'Northgate Joinery, Ltd' ELSE 'Acme ' || i END,
+  'customer' || i || '@example.com', '+1 214 555 ' || (1000 + i % 9000), i || ' Quay Street',
+  date('2024-01-01', '+' || (i % 700) || ' days'), date('2024-02-01', '+' || (i % 700) || ' days'),
+  '[{"description":"Oak shelf","qty":' || (1 + i % 5) || ',"price":' || (i % 997) * 1.25 || '}]',
+  (i % 997) * 1.25, 7.5, (i % 997) * 1.34, 'Note ' || i, 'USD', 'percent', 0,
+  CASE i % 4 WHEN 0 THEN 'draft' WHEN 1 THEN 'sent' WHEN 2 THEN 'accepted' ELSE 'declined' END
+FROM n;`,
+  });
+}
+
+// Arms the timer: the Save button's click starts it; the newest item showing
+// `name`, two frames later, stops it. The result lands in window.__saveMs.
+const ARM = `
+const name = arguments[0];
+window.__saveMs = null;
+const list = document.getElementById('quoteList');
+const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+let t0 = null;
+document.addEventListener('click', (ev) => {
+  if (ev.target && ev.target.textContent === 'Save Quote') t0 = ev.timeStamp;
+}, { capture: true, once: true });
+const shown = () => {
+  const c = list.querySelector('.qi .qi-cust');
+  return c && c.textContent === name;
+};
+const obs = new MutationObserver(async () => {
+  if (t0 === null || !shown()) return;
+  obs.disconnect();
+  await frame();
+  await frame();
+  window.__saveMs = performance.now() - t0;
+});
+obs.observe(list, { childList: true, subtree: true, characterData: true });`;
+
+async function start(bin, db) {
+  process.env.QUOTES_BIN = bin;
+  const app = await h.startApp({
+    setup: (dirs) => {
+      fs.mkdirSync(path.dirname(dirs.dbPath), { recursive: true });
+      fs.copyFileSync(db, dirs.dbPath);
+    },
+  });
+  const d = app.driver;
+  await h.waitFor(
+    () => d.executeScript('return !!document.getElementById("catalogDL") && quotes.length > 0'),
+    { timeout: 120000, what: 'the whole list loaded' },
+  );
+  return app;
+}
+
+async function round(app, n) {
+  const d = app.driver;
+  await (await d.findElement(By.css('#quoteList .qi'))).click();
+  await h.waitFor(() => d.executeScript('return !!document.getElementById("fCustName")'), { what: 'the editor' });
+  const name = `Bench customer ${n}`;
+  const field = await d.findElement(By.id('fCustName'));
+  await d.executeScript('arguments[0].value = ""', field);
+  await field.sendKeys(name);
+  await d.executeScript(ARM, name);
+  await (await d.findElement(By.xpath('//button[normalize-space()="Save Quote"]'))).click();
+  await h.waitFor(() => d.executeScript('return window.__saveMs !== null'), { timeout: 60000, what: 'the list showing the save' });
+  return d.executeScript('return window.__saveMs');
+}
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const line = (label, xs) =>
+  `  ${label.padEnd(10)} min ${Math.min(...xs).toFixed(1).padStart(8)}   median ${median(xs).toFixed(1).padStart(8)}   max ${Math.max(...xs).toFixed(1).padStart(8)}   (ms)`;
+
+(async () => {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'list-save-bench-'));
+  const db = path.join(tmp, 'quotes.db');
+  makeDb(db);
+  const apps = [];
+  try {
+    apps.push(await start(BIN, db));
+    apps.push(await start(path.resolve(REF), db));
+    // One warm-up save each.
+    await round(apps[0], 0);
+    await round(apps[1], 0);
+    const ms = [[], []];
+    for (let r = 1; r <= ROUNDS; r++) {
+      const order = r % 2 ? [0, 1] : [1, 0];
+      for (const k of order) ms[k].push(await round(apps[k], r));
+    }
+    console.log(`${QUOTES} quotes, ${ROUNDS} interleaved rounds, load ${os.loadavg()[0].toFixed(1)}: Save Quote click to list painted`);
+    console.log(line('this', ms[0]));
+    console.log(line('ref', ms[1]));
+  } finally {
+    for (const a of apps) await a.stop().catch(() => {});
+    fs.rmSync(tmp, { recursive: true, force: true });
+  }
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
