@@ -17,8 +17,9 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { By } = require('selenium-webdriver');
-const h = require(path.join(__dirname, '..', '..', 'tests', 'e2e', 'lib', 'harness.js'));
+const e2e = path.join(__dirname, '..', '..', 'tests', 'e2e');
+const h = require(path.join(e2e, 'lib', 'harness.js'));
+const { By } = require(require.resolve('selenium-webdriver', { paths: [e2e] }));
 
 function arg(name, dflt) {
   const i = process.argv.indexOf(name);
