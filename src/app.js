@@ -17,7 +17,8 @@
 // nor the page state, so tests/page runs them under node without a window.
 // Handler attributes in the markup call the page-level functions by name;
 // each section's own helpers and state live in one namespace object.
-// Regions are redrawn by replacing their markup; every text from a record or
+// Regions are redrawn by replacing their markup (the editor's form by
+// updating the nodes already drawn to that markup); every text from a record or
 // a field goes through esc() before it enters markup, and ids enter handler
 // attributes only as numbers.
 'use strict';
@@ -619,10 +620,91 @@ var Editor = {
   // The field a drawn form starts in.
   FIRST_FIELD: 'fNum',
 
+  // Built once per loaded customer list: every drawn form carries it.
+  customerOptionsOf: { list: null, html: '' },
   customerOptions: function () {
-    return customerCache.map(function (c) {
-      return '<option value="' + esc(c && c.name) + '"></option>';
-    }).join('');
+    var memo = Editor.customerOptionsOf;
+    if (memo.list !== customerCache) {
+      memo.html = customerCache.map(function (c) {
+        return '<option value="' + esc(c && c.name) + '"></option>';
+      }).join('');
+      memo.list = customerCache;
+    }
+    return memo.html;
+  },
+
+  // Makes `box`'s content the markup `html`, reusing the nodes already there
+  // where the new markup has a node of the same kind in the same place: a
+  // form drawn over a form then only changes its values and texts, and only
+  // they are laid out and painted again (building the form anew cost most of
+  // the time of opening a quote). Fields show the new markup's value, as a
+  // freshly parsed form would, whatever was typed into them.
+  redraw: function (box, html) {
+    var t = document.createElement('template');
+    t.innerHTML = html;
+    Editor.morphChildren(box, t.content);
+  },
+
+  morphChildren: function (live, next) {
+    var a = live.firstChild;
+    var b = next.firstChild;
+    while (b) {
+      var nextB = b.nextSibling;
+      if (a && Editor.sameKind(a, b)) {
+        Editor.morph(a, b);
+        a = a.nextSibling;
+      } else if (a) {
+        var nextA = a.nextSibling;
+        live.replaceChild(b, a);
+        a = nextA;
+      } else {
+        live.appendChild(b);
+      }
+      b = nextB;
+    }
+    while (a) {
+      var gone = a;
+      a = a.nextSibling;
+      live.removeChild(gone);
+    }
+  },
+
+  sameKind: function (a, b) {
+    if (a.nodeType !== b.nodeType || a.nodeName !== b.nodeName) return false;
+    return a.nodeType !== 1 || (a.id === b.id && a.getAttribute('type') === b.getAttribute('type'));
+  },
+
+  morph: function (a, b) {
+    if (a.nodeType !== 1) {
+      if (a.nodeValue !== b.nodeValue) a.nodeValue = b.nodeValue;
+      return;
+    }
+    var i;
+    var attrs = b.attributes;
+    for (i = 0; i < attrs.length; i++) {
+      if (a.getAttribute(attrs[i].name) !== attrs[i].value) a.setAttribute(attrs[i].name, attrs[i].value);
+    }
+    for (i = a.attributes.length - 1; i >= 0; i--) {
+      if (!b.hasAttribute(a.attributes[i].name)) a.removeAttribute(a.attributes[i].name);
+    }
+    Editor.morphChildren(a, b);
+    // The attributes are only the defaults once a field has been edited.
+    var tag = a.nodeName;
+    if (tag === 'INPUT') {
+      var type = a.type;
+      if (type === 'checkbox' || type === 'radio') {
+        a.checked = b.hasAttribute('checked');
+      } else {
+        var v = b.getAttribute('value') || '';
+        if (a.value !== v || (a.validity && a.validity.badInput)) a.value = v;
+      }
+    } else if (tag === 'TEXTAREA') {
+      if (a.value !== b.textContent) a.value = b.textContent;
+    } else if (tag === 'SELECT') {
+      var chosen = 0;
+      for (i = 0; i < b.options.length; i++) if (b.options[i].hasAttribute('selected')) chosen = i;
+      if (a.selectedIndex !== chosen) a.selectedIndex = chosen;
+    }
   },
 
   // An amount for the editor's totals; one past the largest double is not
@@ -903,7 +985,7 @@ function renderForm(q) {
   _items = parsed || [];
   Editor.unreadableRows = new Map();
   var main = el('mainArea');
-  main.innerHTML = Editor.formHTML(q);
+  Editor.redraw(main, Editor.formHTML(q));
   // A quote opens at its top, not where the last view was scrolled to.
   main.scrollTop = 0;
   renderRows();

@@ -43,20 +43,26 @@ constexpr const char* kBridgeScript = R"JS(
 })();
 )JS";
 
-// Start-up trace only: when the page says its first list is in the DOM, wait
-// two animation frames (by then that list has been painted) and report it.
+// Start-up trace only: when the page says a moment of its start has reached
+// the DOM (the first screen of the list, if it draws that apart, and the whole
+// list), wait two animation frames (by then it has been painted) and report it.
 constexpr const char* kTraceHandlerName = "marrowfieldTrace";
 constexpr const char* kTraceScript = R"JS(
-document.addEventListener('quotes-list-shown', () => {
-  requestAnimationFrame(() => requestAnimationFrame(() => {
-    window.webkit.messageHandlers.marrowfieldTrace.postMessage('list drawn');
-  }));
-}, { once: true });
+[['quotes-list-first-screen', 'list first screen'], ['quotes-list-shown', 'list drawn']].forEach(([event, said]) => {
+  document.addEventListener(event, () => {
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      window.webkit.messageHandlers.marrowfieldTrace.postMessage(said);
+    }));
+  }, { once: true });
+});
 )JS";
 
-void OnTrace(WebKitUserContentManager* /*manager*/, WebKitJavascriptResult* /*result*/,
+void OnTrace(WebKitUserContentManager* /*manager*/, WebKitJavascriptResult* result,
              gpointer /*user_data*/) {
-  g_printerr("quotes: list drawn\n");
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  char* said = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+  g_printerr("quotes: %s\n", said != nullptr ? said : "trace");
+  g_free(said);
 }
 
 struct Bridge {
