@@ -10,8 +10,8 @@ const h = require(path.join(__dirname, '..', '..', 'tests', 'e2e', 'lib', 'harne
 
 // Starts each of `bins` on its own copy of `dbFile` (with `env` added to the
 // program's environment); returns the harness apps, each with `bin`.
-// Waits until each page has its list and has gone quiet.
-async function startApps(bins, dbFile, { env = {} } = {}) {
+// Waits until each page shows `minItems` list items and has gone quiet.
+async function startApps(bins, dbFile, { env = {}, minItems = 2 } = {}) {
   const apps = [];
   try {
     for (const bin of bins) {
@@ -23,7 +23,7 @@ async function startApps(bins, dbFile, { env = {} } = {}) {
       app.ownRoot = dirs.root;
       app.bin = bin;
       apps.push(app);
-      await h.waitFor(() => app.driver.executeScript("return document.querySelectorAll('#quoteList .qi').length >= 2"), {
+      await h.waitFor(() => app.driver.executeScript("return document.querySelectorAll('#quoteList .qi').length >= arguments[0]", minItems), {
         timeout: 180000,
         what: 'the quote list',
       });
