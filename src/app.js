@@ -620,8 +620,18 @@ var Editor = {
   // The field a drawn form starts in.
   FIRST_FIELD: 'fNum',
 
-  // Built once per loaded customer list: every drawn form carries it.
-  customerOptionsOf: { list: null, html: '' },
+  // Built once per loaded customer list, and put into the form's suggestions
+  // only when that list changed: with thousands of customers, parsing them
+  // anew would slow every opening of a quote.
+  customerOptionsOf: { list: null, html: '', drawnIn: null, drawnList: null },
+  fillCustomerOptions: function () {
+    var memo = Editor.customerOptionsOf;
+    var dl = el('custList');
+    if (!dl || (memo.drawnIn === dl && memo.drawnList === customerCache)) return;
+    dl.innerHTML = Editor.customerOptions();
+    memo.drawnIn = dl;
+    memo.drawnList = customerCache;
+  },
   customerOptions: function () {
     var memo = Editor.customerOptionsOf;
     if (memo.list !== customerCache) {
@@ -638,7 +648,8 @@ var Editor = {
   // form drawn over a form then only changes its values and texts, and only
   // they are laid out and painted again (building the form anew cost most of
   // the time of opening a quote). Fields show the new markup's value, as a
-  // freshly parsed form would, whatever was typed into them.
+  // freshly parsed form would, whatever was typed into them. An element
+  // marked data-filled-apart keeps its content: other code fills it.
   redraw: function (box, html) {
     var t = document.createElement('template');
     t.innerHTML = html;
@@ -687,7 +698,7 @@ var Editor = {
     for (i = a.attributes.length - 1; i >= 0; i--) {
       if (!b.hasAttribute(a.attributes[i].name)) a.removeAttribute(a.attributes[i].name);
     }
-    Editor.morphChildren(a, b);
+    if (!b.hasAttribute('data-filled-apart')) Editor.morphChildren(a, b);
     // The attributes are only the defaults once a field has been edited.
     var tag = a.nodeName;
     if (tag === 'INPUT') {
@@ -843,7 +854,7 @@ var Editor = {
           '<button class="btn btn-secondary btn-sm" onclick="pickCustomer()">Pick from saved</button></div>' +
         '<div class="grid2">' +
           '<div><label for="fCustName">Name</label><input type="text" id="fCustName" list="custList" autocomplete="off" oninput="autofillCustomer(this.value)" value="' + esc(q.customer_name) + '">' +
-            '<datalist id="custList">' + Editor.customerOptions() + '</datalist></div>' +
+            '<datalist id="custList" data-filled-apart></datalist></div>' +
           '<div><label for="fCustEmail">Email</label><input type="email" id="fCustEmail" value="' + esc(q.customer_email) + '"></div>' +
           '<div><label for="fCustPhone">Phone</label><input type="text" id="fCustPhone" value="' + esc(q.customer_phone) + '"></div>' +
           '<div><label for="fCustAddr">Address</label><input type="text" id="fCustAddr" value="' + esc(q.customer_address) + '"></div>' +
@@ -986,6 +997,7 @@ function renderForm(q) {
   Editor.unreadableRows = new Map();
   var main = el('mainArea');
   Editor.redraw(main, Editor.formHTML(q));
+  Editor.fillCustomerOptions();
   // A quote opens at its top, not where the last view was scrolled to.
   main.scrollTop = 0;
   renderRows();
