@@ -698,9 +698,15 @@ var Editor = {
     for (i = a.attributes.length - 1; i >= 0; i--) {
       if (!b.hasAttribute(a.attributes[i].name)) a.removeAttribute(a.attributes[i].name);
     }
+    // What the field shows, read before its children move over from `b`.
+    var tag = a.nodeName;
+    var text = tag === 'TEXTAREA' ? b.textContent : null;
+    var chosen = 0;
+    if (tag === 'SELECT') {
+      for (i = 0; i < b.options.length; i++) if (b.options[i].hasAttribute('selected')) chosen = i;
+    }
     if (!b.hasAttribute('data-filled-apart')) Editor.morphChildren(a, b);
     // The attributes are only the defaults once a field has been edited.
-    var tag = a.nodeName;
     if (tag === 'INPUT') {
       var type = a.type;
       if (type === 'checkbox' || type === 'radio') {
@@ -710,10 +716,8 @@ var Editor = {
         if (a.value !== v || (a.validity && a.validity.badInput)) a.value = v;
       }
     } else if (tag === 'TEXTAREA') {
-      if (a.value !== b.textContent) a.value = b.textContent;
+      if (a.value !== text) a.value = text;
     } else if (tag === 'SELECT') {
-      var chosen = 0;
-      for (i = 0; i < b.options.length; i++) if (b.options[i].hasAttribute('selected')) chosen = i;
       if (a.selectedIndex !== chosen) a.selectedIndex = chosen;
     }
   },

@@ -39,7 +39,8 @@ async function main() {
   let apps = [];
   try {
     apps = await startApps([BIN, REF], dbs.quotes(QUOTES, { items: 6, customers: true }));
-    const samplers = MEMORY ? apps.map((app) => b.peakSampler(app.pid)) : null;
+    // Sampling reads every page table of both trees: seldom, or it would slow the rounds.
+    const samplers = MEMORY ? apps.map((app) => b.peakSampler(app.pid, 3000)) : null;
     // Two untimed opens each: the first paint of the editor builds caches.
     const times = await b.interleave(
       apps,

@@ -386,3 +386,41 @@ test('stored line-items texts: numbers as text, empty, and unreadable', async ()
     await app.stop();
   }
 });
+
+test('opening a quote over another shows the stored quote, whatever was typed into the form', async () => {
+  const app = await p.startWith({
+    quotes: [
+      { quote_number: 'QT-0001', customer_name: 'Alpha Ltd', currency: 'USD', status: 'draft' },
+      {
+        quote_number: 'QT-0002', customer_name: 'Beta GmbH', currency: 'CHF', status: 'sent', tax: 7.5,
+        discount_type: 'flat', discount_value: 5, notes: 'Net 30\nThanks', items: 'not a list',
+      },
+    ],
+  });
+  try {
+    const d = app.driver;
+    const form = () =>
+      d.executeScript(`const v = (id) => document.getElementById(id).value;
+        return { num: v('fNum'), name: v('fCustName'), currency: v('fCurrency'), status: v('fStatus'), tax: v('fTax'),
+                 taxMarked: document.getElementById('fTax').classList.contains('invalid'), discType: v('fDiscType'),
+                 disc: v('fDiscVal'), notes: v('fNotes'), currencies: document.getElementById('fCurrency').options.length,
+                 itemsNote: !!document.querySelector('#mainArea .items-note') };`);
+    const alpha = { num: 'QT-0001', name: 'Alpha Ltd', currency: 'USD', status: 'draft', tax: '0', taxMarked: false,
+      discType: 'percent', disc: '0', notes: '', currencies: 16, itemsNote: false };
+    const beta = { num: 'QT-0002', name: 'Beta GmbH', currency: 'CHF', status: 'sent', tax: '7.5', taxMarked: false,
+      discType: 'flat', disc: '5', notes: 'Net 30\nThanks', currencies: 17, itemsNote: true };
+    const scribble = async () => {
+      await p.type(d, 'fCustName', 'Typed name');
+      await (await p.field(d, 'fTax')).sendKeys('e');
+      await p.setValue(d, 'fStatus', 'declined');
+      await p.type(d, 'fNotes', 'typed note');
+    };
+    for (const [number, want] of [['QT-0001', alpha], ['QT-0002', beta], ['QT-0001', alpha]]) {
+      if (await p.value(d, 'fNum')) await scribble();
+      await p.openQuoteByNumber(d, number);
+      assert.deepEqual(await form(), want, number);
+    }
+  } finally {
+    await app.stop();
+  }
+});
