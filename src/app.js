@@ -646,8 +646,8 @@ var Editor = {
   // Makes `box`'s content the markup `html`, reusing the nodes already there
   // where the new markup has a node of the same kind in the same place: a
   // form drawn over a form then only changes its values and texts, and only
-  // they are laid out and painted again (building the form anew cost most of
-  // the time of opening a quote). Fields show the new markup's value, as a
+  // they are laid out and painted again (building the form anew laid out all
+  // of it on every opening of a quote). Fields show the new markup's value, as a
   // freshly parsed form would, whatever was typed into them. An element
   // marked data-filled-apart keeps its content: other code fills it.
   redraw: function (box, html) {
