@@ -17,8 +17,7 @@
 // nor the page state, so tests/page runs them under node without a window.
 // Handler attributes in the markup call the page-level functions by name;
 // each section's own helpers and state live in one namespace object.
-// Regions are redrawn by replacing their markup (the editor's form by
-// updating the nodes already drawn to that markup); every text from a record or
+// Regions are redrawn by replacing their markup; every text from a record or
 // a field goes through esc() before it enters markup, and ids enter handler
 // attributes only as numbers.
 'use strict';
@@ -620,106 +619,10 @@ var Editor = {
   // The field a drawn form starts in.
   FIRST_FIELD: 'fNum',
 
-  // Built once per loaded customer list, and put into the form's suggestions
-  // only when that list changed: with thousands of customers, parsing them
-  // anew would slow every opening of a quote.
-  customerOptionsOf: { list: null, html: '', drawnIn: null, drawnList: null },
-  fillCustomerOptions: function () {
-    var memo = Editor.customerOptionsOf;
-    var dl = el('custList');
-    if (!dl || (memo.drawnIn === dl && memo.drawnList === customerCache)) return;
-    dl.innerHTML = Editor.customerOptions();
-    memo.drawnIn = dl;
-    memo.drawnList = customerCache;
-  },
   customerOptions: function () {
-    var memo = Editor.customerOptionsOf;
-    if (memo.list !== customerCache) {
-      memo.html = customerCache.map(function (c) {
-        return '<option value="' + esc(c && c.name) + '"></option>';
-      }).join('');
-      memo.list = customerCache;
-    }
-    return memo.html;
-  },
-
-  // Makes `box`'s content the markup `html`, reusing the nodes already there
-  // where the new markup has a node of the same kind in the same place: a
-  // form drawn over a form then only changes its values and texts, and only
-  // they are laid out and painted again (building the form anew laid out all
-  // of it on every opening of a quote). Fields show the new markup's value, as a
-  // freshly parsed form would, whatever was typed into them. An element
-  // marked data-filled-apart keeps its content: other code fills it.
-  redraw: function (box, html) {
-    var t = document.createElement('template');
-    t.innerHTML = html;
-    Editor.morphChildren(box, t.content);
-  },
-
-  morphChildren: function (live, next) {
-    var a = live.firstChild;
-    var b = next.firstChild;
-    while (b) {
-      var nextB = b.nextSibling;
-      if (a && Editor.sameKind(a, b)) {
-        Editor.morph(a, b);
-        a = a.nextSibling;
-      } else if (a) {
-        var nextA = a.nextSibling;
-        live.replaceChild(b, a);
-        a = nextA;
-      } else {
-        live.appendChild(b);
-      }
-      b = nextB;
-    }
-    while (a) {
-      var gone = a;
-      a = a.nextSibling;
-      live.removeChild(gone);
-    }
-  },
-
-  sameKind: function (a, b) {
-    if (a.nodeType !== b.nodeType || a.nodeName !== b.nodeName) return false;
-    return a.nodeType !== 1 || (a.id === b.id && a.getAttribute('type') === b.getAttribute('type'));
-  },
-
-  morph: function (a, b) {
-    if (a.nodeType !== 1) {
-      if (a.nodeValue !== b.nodeValue) a.nodeValue = b.nodeValue;
-      return;
-    }
-    var i;
-    var attrs = b.attributes;
-    for (i = 0; i < attrs.length; i++) {
-      if (a.getAttribute(attrs[i].name) !== attrs[i].value) a.setAttribute(attrs[i].name, attrs[i].value);
-    }
-    for (i = a.attributes.length - 1; i >= 0; i--) {
-      if (!b.hasAttribute(a.attributes[i].name)) a.removeAttribute(a.attributes[i].name);
-    }
-    // What the field shows, read before its children move over from `b`.
-    var tag = a.nodeName;
-    var text = tag === 'TEXTAREA' ? b.textContent : null;
-    var chosen = 0;
-    if (tag === 'SELECT') {
-      for (i = 0; i < b.options.length; i++) if (b.options[i].hasAttribute('selected')) chosen = i;
-    }
-    if (!b.hasAttribute('data-filled-apart')) Editor.morphChildren(a, b);
-    // The attributes are only the defaults once a field has been edited.
-    if (tag === 'INPUT') {
-      var type = a.type;
-      if (type === 'checkbox' || type === 'radio') {
-        a.checked = b.hasAttribute('checked');
-      } else {
-        var v = b.getAttribute('value') || '';
-        if (a.value !== v || (a.validity && a.validity.badInput)) a.value = v;
-      }
-    } else if (tag === 'TEXTAREA') {
-      if (a.value !== text) a.value = text;
-    } else if (tag === 'SELECT') {
-      if (a.selectedIndex !== chosen) a.selectedIndex = chosen;
-    }
+    return customerCache.map(function (c) {
+      return '<option value="' + esc(c && c.name) + '"></option>';
+    }).join('');
   },
 
   // An amount for the editor's totals; one past the largest double is not
@@ -858,7 +761,7 @@ var Editor = {
           '<button class="btn btn-secondary btn-sm" onclick="pickCustomer()">Pick from saved</button></div>' +
         '<div class="grid2">' +
           '<div><label for="fCustName">Name</label><input type="text" id="fCustName" list="custList" autocomplete="off" oninput="autofillCustomer(this.value)" value="' + esc(q.customer_name) + '">' +
-            '<datalist id="custList" data-filled-apart></datalist></div>' +
+            '<datalist id="custList">' + Editor.customerOptions() + '</datalist></div>' +
           '<div><label for="fCustEmail">Email</label><input type="email" id="fCustEmail" value="' + esc(q.customer_email) + '"></div>' +
           '<div><label for="fCustPhone">Phone</label><input type="text" id="fCustPhone" value="' + esc(q.customer_phone) + '"></div>' +
           '<div><label for="fCustAddr">Address</label><input type="text" id="fCustAddr" value="' + esc(q.customer_address) + '"></div>' +
@@ -1000,8 +903,7 @@ function renderForm(q) {
   _items = parsed || [];
   Editor.unreadableRows = new Map();
   var main = el('mainArea');
-  Editor.redraw(main, Editor.formHTML(q));
-  Editor.fillCustomerOptions();
+  main.innerHTML = Editor.formHTML(q);
   // A quote opens at its top, not where the last view was scrolled to.
   main.scrollTop = 0;
   renderRows();
