@@ -14,7 +14,8 @@
 // Rounds are interleaved (A B B A ...) after two untimed opens each; prints
 // min / median / max against the 60 ms budget. With --memory, also the peak
 // physical memory of each build's processes (pages counted once; needs
-// root) over the rounds.
+// root) over the rounds, sampled every 3 s; the sampling stalls the rounds,
+// so take times from a run without --memory.
 'use strict';
 
 const fs = require('node:fs');
