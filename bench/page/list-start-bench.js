@@ -7,7 +7,7 @@
 // Runs this build (QUOTES_BIN, default the build's own) and --ref under one
 // Xvfb with QUOTES_TRACE_STARTUP, on a database of each size made as
 // bench/shell/run.js makes it, and times from spawning the process to its
-// stderr lines "quotes: first screen drawn" and "quotes: list drawn" (each
+// stderr lines "quotes: list first screen" and "quotes: list drawn" (each
 // two animation frames after the page put that much of the list in the DOM).
 // A build without the first line shows only the second. Runs interleave
 // (A B, then B A, ...) after one warm-up each; prints min / median / max.
@@ -97,7 +97,7 @@ async function runOnce(bin, env) {
     const timer = setTimeout(() => reject(new Error(`no "list drawn" within 180 s: ${err}`)), 180000);
     child.stderr.on('data', (d) => {
       err += d;
-      for (const [key, line] of [['first', 'quotes: first screen drawn'], ['whole', 'quotes: list drawn']]) {
+      for (const [key, line] of [['first', 'quotes: list first screen'], ['whole', 'quotes: list drawn']]) {
         if (at[key] === undefined && err.includes(line)) at[key] = Number(process.hrtime.bigint() - t0) / 1e6;
       }
       if (at.whole !== undefined) {

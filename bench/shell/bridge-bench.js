@@ -18,40 +18,19 @@
 'use strict';
 
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const h = require(path.join(__dirname, '..', '..', 'tests', 'e2e', 'lib', 'harness.js'));
+const b = require('../lib/bench.js');
+const { h, startApps, stopApps } = require('../lib/page.js');
 
-function arg(name, dflt) {
-  const i = process.argv.indexOf(name);
-  return i === -1 ? dflt : process.argv[i + 1];
-}
-const ROUNDS = Number(arg('--rounds', 7));
-const SIZES = arg('--sizes', '1000,10000,100000').split(',').filter(Boolean).map(Number);
-const BIG = arg('--big', '14,16,32').split(',').filter(Boolean).map(Number);
-const REF = arg('--ref', null);
+const ROUNDS = Number(b.arg('--rounds', 7));
+const SIZES = b.sizes(b.arg('--sizes', '1000,10000,100000'));
+const BIG = b.arg('--big', '14,16,32').split(',').filter(Boolean).map(Number);
+const REF = b.arg('--ref', null);
 const BIN = path.resolve(h.repoRoot, process.env.QUOTES_BIN || 'build/host/src/shell/quotes');
 if (!REF) {
   console.error('usage: node bench/shell/bridge-bench.js --ref OTHER_BINARY [--rounds N] [--sizes ...] [--big ...]');
   process.exit(2);
-}
-
-const SCHEMA_FROM = path.resolve(h.repoRoot, 'build/host/src/cli/quotes-cli');
-
-function fillQuotes(db, n) {
-  execFileSync('sqlite3', [db], {
-    input: `
-WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ${n})
-INSERT INTO quotes (quote_number, customer_name, customer_email, quote_date, valid_until, items,
-                    subtotal, tax, total, notes, currency, discount_type, discount_value, status)
-SELECT printf('QT-%06d', i), 'Harbor Bakery ' || (i % 113), 'customer' || i || '@example.org',
-       printf('2026-%02d-%02d', 1 + i % 12, 1 + i % 28), '',
-       '[{"description":"Work","qty":1,"price":' || (i % 997) || '.5}]',
-       (i % 997) + 0.5, 0, (i % 997) + 0.5, '', 'USD', 'percent', 0,
-       (CASE i % 3 WHEN 0 THEN 'draft' WHEN 1 THEN 'sent' ELSE 'accepted' END)
-FROM k;`,
-  });
 }
 
 function fillBig(db, mibs) {
@@ -64,11 +43,6 @@ function fillBig(db, mibs) {
     )
     .join('\n');
   execFileSync('sqlite3', [db], { input: sql });
-}
-
-function makeDb(file, fill) {
-  execFileSync(SCHEMA_FROM, ['--db', file, 'get_business'], { stdio: 'ignore' });
-  fill(file);
 }
 
 const TIME = `
@@ -102,28 +76,16 @@ function memory(pid) {
 }
 
 function stats(xs) {
-  const s = [...xs].sort((a, b) => a - b);
-  const med = s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-  return `${s[0].toFixed(0).padStart(6)} ${med.toFixed(0).padStart(6)} ${s[s.length - 1].toFixed(0).padStart(6)}`;
+  const s = b.stats(xs);
+  return `${s.min.toFixed(0).padStart(6)} ${s.median.toFixed(0).padStart(6)} ${s.max.toFixed(0).padStart(6)}`;
 }
 
 async function withApps(dbFile, body) {
-  const apps = [];
+  const apps = await startApps([BIN, REF], dbFile, { minItems: 1 });
   try {
-    for (const bin of [BIN, REF]) {
-      process.env.QUOTES_BIN = bin;
-      const dirs = h.makeDirs();
-      fs.mkdirSync(dirs.dataDir, { recursive: true });
-      fs.copyFileSync(dbFile, dirs.dbPath);
-      apps.push(await h.startApp({ root: dirs.root }));
-      apps[apps.length - 1].ownRoot = dirs.root;
-    }
     await body(apps[0], apps[1]);
   } finally {
-    for (const app of apps) {
-      await app.stop();
-      fs.rmSync(app.ownRoot, { recursive: true, force: true, maxRetries: 5 });
-    }
+    await stopApps(apps);
   }
 }
 
@@ -151,25 +113,22 @@ async function measure(label, dbFile, calls) {
 }
 
 async function main() {
-  for (const f of [BIN, REF, SCHEMA_FROM]) if (!fs.existsSync(f)) throw new Error(`not found: ${f}`);
-  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'quotes-bridge-bench-'));
+  for (const f of [BIN, REF, b.cliPath()]) if (!fs.existsSync(f)) throw new Error(`not found: ${f}`);
+  const dbs = new b.DbCache('quotes-bridge-bench-');
   try {
     console.log(`this: ${BIN}\nref:  ${REF}\n${ROUNDS} rounds, times in ms from invoke() to the parsed result`);
     console.log(`${''.padEnd(34)}      min    med    max        min    med    max`);
     for (const n of SIZES) {
-      const db = path.join(tmp, `q${n}.db`);
-      makeDb(db, (f) => fillQuotes(f, n));
-      await measure(`${n} quotes`, db, [['list_quotes', {}, 'list_quotes']]);
-      fs.rmSync(db);
+      await measure(`${n} quotes`, dbs.quotes(n), [['list_quotes', {}, 'list_quotes']]);
     }
     if (BIG.length) {
-      const db = path.join(tmp, 'big.db');
-      makeDb(db, (f) => fillBig(f, BIG));
+      const db = path.join(dbs.dir, 'big.db');
+      b.makeDb(db, (f) => fillBig(f, BIG));
       const ids = h.sqlite(db, "SELECT id, quote_number FROM quotes WHERE quote_number LIKE 'BIG-%' ORDER BY id");
       await measure('reply of', db, ids.map((r) => ['get_quote', { id: r.id }, `${r.quote_number.slice(4)} MiB get_quote`]));
     }
   } finally {
-    fs.rmSync(tmp, { recursive: true, force: true });
+    dbs.remove();
   }
 }
 

@@ -43,15 +43,15 @@ constexpr const char* kBridgeScript = R"JS(
 })();
 )JS";
 
-// Start-up trace only: when the page says its first screen of the list, and
-// later the whole list, is in the DOM, wait two animation frames (by then it
-// has been painted) and report it.
+// Start-up trace only: when the page says a moment of its start has reached
+// the DOM (the first screen of the list, if it draws that apart, and the whole
+// list), wait two animation frames (by then it has been painted) and report it.
 constexpr const char* kTraceHandlerName = "marrowfieldTrace";
 constexpr const char* kTraceScript = R"JS(
-[['quotes-list-first-screen', 'first screen drawn'], ['quotes-list-shown', 'list drawn']].forEach(([event, line]) => {
+[['quotes-list-first-screen', 'list first screen'], ['quotes-list-shown', 'list drawn']].forEach(([event, said]) => {
   document.addEventListener(event, () => {
     requestAnimationFrame(() => requestAnimationFrame(() => {
-      window.webkit.messageHandlers.marrowfieldTrace.postMessage(line);
+      window.webkit.messageHandlers.marrowfieldTrace.postMessage(said);
     }));
   }, { once: true });
 });
@@ -59,9 +59,10 @@ constexpr const char* kTraceScript = R"JS(
 
 void OnTrace(WebKitUserContentManager* /*manager*/, WebKitJavascriptResult* result,
              gpointer /*user_data*/) {
-  char* line = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
-  g_printerr("quotes: %s\n", line);
-  g_free(line);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  char* said = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+  g_printerr("quotes: %s\n", said != nullptr ? said : "trace");
+  g_free(said);
 }
 
 struct Bridge {
