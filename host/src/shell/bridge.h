@@ -7,7 +7,7 @@
 // the error text itself, a string. Arguments and results cross as JSON text.
 // Calls run on the GTK main thread, one at a time in arrival order.
 // With QUOTES_TRACE_STARTUP set, the first reply also prints the line
-// "quotes: first bridge reply" to stderr; "quotes: first screen drawn" follows
+// "quotes: first bridge reply" to stderr; "quotes: list first screen" follows
 // two animation frames after the first page of the list is in the DOM (the
 // page fires the document event "quotes-list-first-screen"), and "quotes: list
 // drawn" two frames after the whole list is (event "quotes-list-shown"); the
