@@ -510,6 +510,23 @@ var ListView = {
     return hasSel ? sel : fallback;
   },
 
+  // Moves the selection mark, and the Tab stop where it follows the
+  // selection, to `currentId` among the drawn items without drawing them
+  // again: opening a quote changes nothing else in the list.
+  markSelected: function () {
+    var list = ListView.view;
+    var drawn = ListView.drawn;
+    var sel = currentId === null ? null : Number(currentId);
+    var tabId = ListView.tabTarget(list, drawn ? drawn.from : 0, drawn ? drawn.to : list.length, sel);
+    var items = el('quoteList').querySelectorAll('.qi');
+    for (var k = 0; k < items.length; k++) {
+      var id = Number(items[k].getAttribute('data-id'));
+      items[k].classList.toggle('selected', id === sel);
+      items[k].setAttribute('aria-selected', id === sel ? 'true' : 'false');
+      items[k].setAttribute('tabindex', id === tabId ? '0' : '-1');
+    }
+  },
+
   // The drawn item of quote `id`, or null.
   itemEl: function (id) {
     return el('quoteList').querySelector('.qi[data-id="' + Number(id) + '"]');
@@ -1083,7 +1100,7 @@ function newQuote() {
 function loadQuote(id) {
   DB.getQuote(id).then(function (q) {
     currentId = id;
-    applyFilters();
+    ListView.markSelected();
     renderForm(q);
     Editor.focus();
   }, function () {
