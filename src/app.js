@@ -652,7 +652,7 @@ var Editor = {
     var tr = f.closest('tr');
     var body = el('itemsBody');
     if (!tr || !body || tr.parentNode !== body) return;
-    var row = _items[tr.sectionRowIndex];
+    var row = _items[Editor.rowOf(f)];
     var key = f.classList.contains('f-qty') ? 'qty' : f.classList.contains('f-price') ? 'price' : null;
     if (!row || !key) return;
     var marks = Editor.unreadableRows.get(row) || {};
@@ -669,7 +669,7 @@ var Editor = {
     var body = el('itemsBody');
     for (var i = 0; i < _items.length; i++) {
       var marks = Editor.unreadableRows.get(_items[i]) || {};
-      var tr = body && body.rows[i];
+      var tr = body && Editor.rowTr(body, i);
       ['qty', 'price'].forEach(function (key) {
         var f = tr && tr.querySelector('.f-' + key);
         var bad = !!marks[key] || !!(f && f.validity && f.validity.badInput);
@@ -903,14 +903,98 @@ var Editor = {
 
   // The index in _items of the row that holds field `f`.
   rowOf: function (f) {
-    return f.closest('tr').sectionRowIndex;
+    return f.closest('tr').sectionRowIndex + (Editor.win ? Editor.win.from - 1 : 0);
+  },
+
+  // The drawn row of line `i` in the rows' table `body`; null when that line
+  // is not drawn.
+  rowTr: function (body, i) {
+    var w = Editor.win;
+    if (!w) return body.rows[i] || null;
+    return i >= w.from && i < w.to ? body.rows[i - w.from + 1] : null;
+  },
+
+  // Quotes of more lines than this draw only the lines around the view, with
+  // a spacer row above and below standing in for the others: WebKit takes
+  // seconds to lay out thousands of rows of fields, and lays the whole table
+  // out again when one row is added. Fewer lines are all drawn.
+  WINDOW_FROM: 300,
+  WINDOW_MARGIN: 60,       // lines drawn beyond each edge of the view
+  // The drawn lines [from, to) and the height of one line in px, while the
+  // lines are drawn in part; null while all are drawn.
+  win: null,
+
+  // Markup of lines [from, to).
+  rowsHTML: function (from, to, symbol) {
+    var html = [];
+    for (var i = from; i < to; i++) html.push(Editor.rowHTML(_items[i], i, symbol));
+    return html.join('');
+  },
+
+  gapHTML: function () {
+    return '<tr class="rows-gap" aria-hidden="true"><td colspan="5" style="height:0;padding:0;border:0"></td></tr>';
+  },
+
+  // Draws lines [from, to) between the spacers of `body`, keeping the drawn
+  // rows that stay (and so the focus in them), and sizes the spacers.
+  setWindow: function (body, from, to) {
+    var w = Editor.win;
+    var s = sym(Editor.currency());
+    var before = w.to - w.from;
+    if (to <= w.from || from >= w.to) {
+      for (var k = 0; k < before; k++) body.deleteRow(1);
+      body.rows[0].insertAdjacentHTML('afterend', Editor.rowsHTML(from, to, s));
+    } else {
+      if (from > w.from) for (var a = w.from; a < from; a++) body.deleteRow(1);
+      else if (from < w.from) body.rows[0].insertAdjacentHTML('afterend', Editor.rowsHTML(from, w.from, s));
+      if (to < w.to) for (var b = to; b < w.to; b++) body.deleteRow(body.rows.length - 2);
+      else if (to > w.to) body.rows[body.rows.length - 1].insertAdjacentHTML('beforebegin', Editor.rowsHTML(w.to, to, s));
+    }
+    w.from = from;
+    w.to = to;
+    if (Editor.unreadableRows.size) {
+      for (var i = from; i < to; i++) Editor.showUnreadable(body.rows[i - from + 1], _items[i]);
+    }
+    Editor.sizeGaps(body);
+  },
+
+  sizeGaps: function (body) {
+    var w = Editor.win;
+    body.rows[0].cells[0].style.height = (w.from * w.height) + 'px';
+    body.rows[body.rows.length - 1].cells[0].style.height = ((_items.length - w.to) * w.height) + 'px';
+  },
+
+  // The lines to draw for the view of mainArea as it is scrolled now.
+  wantedWindow: function (body) {
+    var w = Editor.win;
+    var main = el('mainArea');
+    var top = main.getBoundingClientRect().top - body.rows[0].getBoundingClientRect().top;
+    var first = Math.max(0, Math.floor(top / w.height));
+    var shown = Math.ceil(main.clientHeight / w.height) + 1;
+    var from = Math.max(0, Math.min(first, _items.length) - Editor.WINDOW_MARGIN);
+    var to = Math.min(_items.length, first + shown + Editor.WINDOW_MARGIN);
+    return { from: Math.min(from, to), to: to };
+  },
+
+  // Scrolling the editor brings the lines into view before they are seen.
+  onScroll: function () {
+    var body = el('itemsBody');
+    if (!Editor.win || !body) return;
+    var want = Editor.wantedWindow(body);
+    var w = Editor.win;
+    var slack = Editor.WINDOW_MARGIN / 3;
+    if (Math.abs(want.from - w.from) < slack && Math.abs(want.to - w.to) < slack &&
+        (want.to < _items.length || w.to === _items.length) && (want.from > 0 || w.from === 0)) return;
+    Editor.setWindow(body, want.from, want.to);
   },
 
   // Gives the rows from `from` on the line numbers of their places.
   renumber: function (body, from) {
     var labels = ['Description, line ', 'Quantity, line ', 'Unit price, line '];
-    for (var i = from; i < body.rows.length; i++) {
-      var tr = body.rows[i];
+    var last = Editor.win ? Editor.win.to : body.rows.length;
+    for (var i = from; i < last; i++) {
+      var tr = Editor.rowTr(body, i);
+      if (!tr) continue;
       var fields = tr.querySelectorAll('input');
       for (var k = 0; k < fields.length; k++) fields[k].setAttribute('aria-label', labels[k] + (i + 1));
       var x = tr.querySelector('.row-x');
@@ -927,7 +1011,7 @@ var Editor = {
   // The field in column `col` (0 description, 1 quantity, 2 price) of row `i`.
   rowField: function (i, col) {
     var body = el('itemsBody');
-    var tr = body && body.rows[i];
+    var tr = body && Editor.rowTr(body, i);
     return tr ? tr.querySelectorAll('input')[col] || null : null;
   },
 
@@ -1005,6 +1089,7 @@ function renderForm(q) {
   _items = parsed || [];
   Editor.unreadableRows = new Map();
   Editor.typedRows = new Set();
+  Editor.win = null;
   Editor.notes = { parts: Editor.splitNotes(txt(q.notes)), at: 0, shown: '' };
   var main = el('mainArea');
   main.innerHTML = Editor.formHTML(q);
@@ -1019,8 +1104,28 @@ function renderRows() {
   var body = el('itemsBody');
   if (!body) return;
   var s = sym(Editor.currency());
-  body.innerHTML = _items.map(function (row, i) { return Editor.rowHTML(row, i, s); }).join('');
   Editor.typedRows = new Set();
+  if (_items.length > Editor.WINDOW_FROM) {
+    // Drawn from where the view is (the first lines on opening), then sized
+    // to it once a drawn line gives the height of one.
+    var from = Editor.win ? Math.min(Editor.win.from, _items.length) : 0;
+    var to = Math.min(_items.length, from + 2 * Editor.WINDOW_MARGIN);
+    body.innerHTML = Editor.gapHTML() + Editor.rowsHTML(from, to, s) + Editor.gapHTML();
+    Editor.win = { from: from, to: to, height: 1 };
+    if (to > from) Editor.win.height = (body.rows[to - from + 1].offsetTop - body.rows[1].offsetTop) / (to - from) || 1;
+    if (Editor.unreadableRows.size) {
+      for (var i = from; i < to; i++) Editor.showUnreadable(body.rows[i - from + 1], _items[i]);
+    }
+    Editor.sizeGaps(body);
+    if (!Editor.scrollHooked) {
+      el('mainArea').addEventListener('scroll', Editor.onScroll, { passive: true });
+      Editor.scrollHooked = true;
+    }
+    Editor.onScroll();
+    return;
+  }
+  Editor.win = null;
+  body.innerHTML = _items.map(function (row, i) { return Editor.rowHTML(row, i, s); }).join('');
   if (Editor.unreadableRows.size) {
     _items.forEach(function (row, i) { Editor.showUnreadable(body.rows[i], row); });
   }
@@ -1047,10 +1152,11 @@ Editor.showUnreadable = function (tr, row) {
 // is the difference between a blink and seconds.
 Editor.refreshRows = function (body) {
   if (!Editor.typedRows.size && !Editor.unreadableRows.size) return;
-  for (var i = 0; i < _items.length && i < body.rows.length; i++) {
+  for (var i = 0; i < _items.length; i++) {
     var row = _items[i];
     if (!Editor.typedRows.has(row) && !Editor.unreadableRows.has(row)) continue;
-    var tr = body.rows[i];
+    var tr = Editor.rowTr(body, i);
+    if (!tr) continue;
     var marks = Editor.unreadableRows.get(row) || {};
     var qty = row.qty === null || row.qty === undefined || row.qty === '' ? 1 : row.qty;
     var shown = { qty: String(qty), price: Format.money2(QuoteModel.readNum(row.price, 0)) };
@@ -1074,7 +1180,19 @@ function addRow() {
   var body = el('itemsBody');
   if (body) {
     Editor.refreshRows(body);
-    body.insertAdjacentHTML('beforeend', Editor.rowHTML(row, _items.length - 1, sym(Editor.currency())));
+    var html = Editor.rowHTML(row, _items.length - 1, sym(Editor.currency()));
+    var w = Editor.win;
+    if (!w && _items.length > Editor.WINDOW_FROM) {
+      renderRows();
+    } else if (!w) {
+      body.insertAdjacentHTML('beforeend', html);
+    } else if (w.to === _items.length - 1) {
+      body.rows[body.rows.length - 1].insertAdjacentHTML('beforebegin', html);
+      w.to++;
+      Editor.sizeGaps(body);
+    } else {
+      Editor.setWindow(body, Math.max(0, _items.length - 2 * Editor.WINDOW_MARGIN), _items.length);
+    }
   }
   calcTotals();
   Editor.focus(Editor.rowField(_items.length - 1, 0));
@@ -1083,17 +1201,23 @@ function addRow() {
 // The focus goes to the line that takes the removed one's place, else to "+ Add line item".
 function removeRow(i) {
   if (i < 0 || i >= _items.length) return;
-  _items.splice(i, 1);
   var body = el('itemsBody');
-  if (body && body.rows[i]) {
-    body.deleteRow(i);
+  var tr = body && Editor.rowTr(body, i);
+  _items.splice(i, 1);
+  if (tr) {
+    tr.parentNode.removeChild(tr);
+    if (Editor.win) {
+      Editor.win.to--;
+      Editor.sizeGaps(body);
+    }
     Editor.renumber(body, i);
     Editor.refreshRows(body);
   }
   calcTotals();
-  var next = body && (body.rows[i] || body.rows[i - 1]);
+  var next = body && (Editor.rowTr(body, i) || Editor.rowTr(body, i - 1));
   var b = next ? next.querySelector('.row-x') : document.querySelector('.add-row');
   if (b) b.focus({ preventScroll: true });
+  if (Editor.win) Editor.onScroll();
 }
 
 // Stores the field's text as typed; only this row's total cell is redrawn so
@@ -1104,7 +1228,7 @@ function updateRow(i, key, value) {
   row[key] = value;
   if (key !== 'description') Editor.typedRows.add(row);
   var body = el('itemsBody');
-  var tr = body && body.rows[i];
+  var tr = body && Editor.rowTr(body, i);
   if (tr && tr.cells[3]) tr.cells[3].textContent = Editor.amountText(sym(Editor.currency()), QuoteModel.lineTotal(row));
   calcTotals();
 }

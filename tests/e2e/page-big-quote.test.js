@@ -11,14 +11,25 @@ const p = require('./page-helpers');
 const { Editor, QuoteModel } = require('../../src/app.js');
 
 const ROWS = 3000;
-const row = (n) => `#itemsBody tr:nth-child(${n})`;
+// Line n (from 1), scrolled into view and so drawn; its row element.
+async function line(d, n) {
+  await d.executeScript(`const body = document.getElementById('itemsBody'); const main = document.getElementById('mainArea');
+    const tr = Editor.rowTr(body, arguments[0] - 1);
+    if (tr) tr.scrollIntoView({ block: 'center' });
+    else main.scrollTop += body.rows[0].getBoundingClientRect().top - main.getBoundingClientRect().top +
+      (arguments[0] - 1) * Editor.win.height - main.clientHeight / 2;`, n);
+  return h.waitFor(() => d.executeScript('return Editor.rowTr(document.getElementById("itemsBody"), arguments[0] - 1)', n),
+    { what: `line ${n} drawn` });
+}
+const inLine = async (d, n, css) => (await line(d, n)).findElement(By.css(css));
 const focused = (d) =>
   d.executeScript(`const e = document.activeElement; const tr = e.closest('#itemsBody tr');
-    return { label: e.getAttribute('aria-label'), row: tr ? tr.sectionRowIndex + 1 : null };`);
-const rowState = (d, n) =>
-  d.executeScript(`const tr = document.querySelector(arguments[0]); const f = tr.querySelectorAll('input');
+    return { label: e.getAttribute('aria-label'), row: tr ? Editor.rowOf(e) + 1 : null };`);
+const rowState = async (d, n) =>
+  d.executeScript(`const tr = arguments[0]; const f = tr.querySelectorAll('input');
     return { description: f[0].value, qty: f[1].value, price: f[2].value, total: tr.cells[3].textContent,
-             labels: [...f, tr.querySelector('.row-x')].map((e) => e.getAttribute('aria-label')) };`, row(n));
+             labels: [...f, tr.querySelector('.row-x')].map((e) => e.getAttribute('aria-label')) };`, await line(d, n));
+const drawn = (d) => d.executeScript('return document.querySelectorAll("#itemsBody tr:not(.rows-gap)").length');
 const money = (n) => '$' + n.toFixed(2);
 // Megabytes of text compared without printing them: where they part.
 function sameText(got, want, what) {
@@ -41,7 +52,8 @@ test('a quote of thousands of rows: adding and removing keep rows, labels, focus
   try {
     const d = app.driver;
     await p.openQuoteByNumber(d, 'QT-BIG');
-    assert.equal(await d.executeScript('return document.querySelectorAll("#itemsBody tr").length'), ROWS);
+    assert.equal(await d.executeScript('return _items.length'), ROWS);
+    assert.ok((await drawn(d)) < 400, 'only the lines around the view are drawn');
     const expected = items.map((r) => ({ ...r }));
     const totals = () => {
       const t = QuoteModel.totals(expected, { tax: 10, discount_value: 0, discount_type: 'percent' });
@@ -52,11 +64,11 @@ test('a quote of thousands of rows: adding and removing keep rows, labels, focus
     // A cleared quantity, then a row removed in the middle: the next row takes
     // its place and the focus, the rows after it are renumbered, and the
     // cleared field shows 1 as a redraw would.
-    await p.typeIn(await d.findElement(By.css(`${row(2)} .f-qty`)), '');
+    await p.typeIn(await inLine(d, 2, '.f-qty'), '');
     expected[1].qty = '';
-    await d.findElement(By.css(`${row(1500)} .row-x`)).click();
+    await (await inLine(d, 1500, '.row-x')).click();
     expected.splice(1499, 1);
-    assert.equal(await d.executeScript('return document.querySelectorAll("#itemsBody tr").length'), ROWS - 1);
+    assert.equal(await d.executeScript('return _items.length'), ROWS - 1);
     assert.deepEqual(await focused(d), { label: 'Remove line 1500', row: 1500 });
     const moved = await rowState(d, 1500);
     assert.equal(moved.description, 'Item 1501');
@@ -66,15 +78,15 @@ test('a quote of thousands of rows: adding and removing keep rows, labels, focus
     assert.deepEqual([await p.text(d, 'tSub'), await p.text(d, 'tTotal')], totals());
 
     // The moved rows' fields still change their own rows.
-    await p.typeIn(await d.findElement(By.css(`${row(1500)} input`)), 'Oak shelving');
+    await p.typeIn(await inLine(d, 1500, 'input'), 'Oak shelving');
     expected[1499].description = 'Oak shelving';
-    await p.typeIn(await d.findElement(By.css(`${row(2000)} .f-qty`)), '4');
+    await p.typeIn(await inLine(d, 2000, '.f-qty'), '4');
     expected[1999].qty = '4';
     assert.equal((await rowState(d, 2000)).total, money(4 * expected[1999].price));
     assert.deepEqual([await p.text(d, 'tSub'), await p.text(d, 'tTotal')], totals());
 
     // Removing the last row moves the focus to the one before it.
-    await d.findElement(By.css(`${row(ROWS - 1)} .row-x`)).click();
+    await (await inLine(d, ROWS - 1, '.row-x')).click();
     expected.pop();
     assert.deepEqual(await focused(d), { label: `Remove line ${ROWS - 2}`, row: ROWS - 2 });
 
@@ -84,7 +96,7 @@ test('a quote of thousands of rows: adding and removing keep rows, labels, focus
     assert.deepEqual(await focused(d), { label: `Description, line ${ROWS - 1}`, row: ROWS - 1 });
     await d.switchTo().activeElement().sendKeys('Site visit');
     expected[ROWS - 2].description = 'Site visit';
-    await p.typeIn(await d.findElement(By.css(`${row(ROWS - 1)} .f-price`)), '75');
+    await p.typeIn(await inLine(d, ROWS - 1, '.f-price'), '75');
     expected[ROWS - 2].price = '75';
     assert.deepEqual([await p.text(d, 'tSub'), await p.text(d, 'tTotal')], totals());
 
