@@ -919,7 +919,7 @@ var Editor = {
   // seconds to lay out thousands of rows of fields, and lays the whole table
   // out again when one row is added. Fewer lines are all drawn.
   WINDOW_FROM: 300,
-  WINDOW_MARGIN: 60,       // lines drawn beyond each edge of the view
+  WINDOW_MARGIN: 30,       // lines drawn beyond each edge of the view
   // The drawn lines [from, to) and the height of one line in px, while the
   // lines are drawn in part; null while all are drawn.
   win: null,
