@@ -809,6 +809,9 @@ var Editor = {
   // otherwise show the row's default in its place and count it silently.
   unreadableRows: new Map(),
   customersError: null,    // why the last list_customers failed; null once one answered
+  // Rows whose quantity or price was typed since they were drawn: the only
+  // ones whose fields can differ from what drawing them would show.
+  typedRows: new Set(),
 
   field: function (id) {
     var f = el(id);
@@ -865,7 +868,7 @@ var Editor = {
     var tr = f.closest('tr');
     var body = el('itemsBody');
     if (!tr || !body || tr.parentNode !== body) return;
-    var row = _items[tr.sectionRowIndex];
+    var row = _items[Editor.rowOf(f)];
     var key = f.classList.contains('f-qty') ? 'qty' : f.classList.contains('f-price') ? 'price' : null;
     if (!row || !key) return;
     var marks = Editor.unreadableRows.get(row) || {};
@@ -882,7 +885,7 @@ var Editor = {
     var body = el('itemsBody');
     for (var i = 0; i < _items.length; i++) {
       var marks = Editor.unreadableRows.get(_items[i]) || {};
-      var tr = body && body.rows[i];
+      var tr = body && Editor.rowTr(body, i);
       ['qty', 'price'].forEach(function (key) {
         var f = tr && tr.querySelector('.f-' + key);
         var bad = !!marks[key] || !!(f && f.validity && f.validity.badInput);
@@ -921,7 +924,7 @@ var Editor = {
       subtotal: 0,
       tax: Editor.number('fTax'),
       total: 0,
-      notes: f('fNotes'),
+      notes: Editor.notesText(),
       currency: f('fCurrency'),
       discount_type: f('fDiscType') || 'percent',
       discount_value: Editor.number('fDiscVal'),
@@ -1002,9 +1005,10 @@ var Editor = {
           '<div class="t-row grand"><span class="t-label">Total</span><span class="t-val" id="tTotal"></span></div>' +
         '</div>' +
       '</div>' +
-      '<div class="card">' +
-        '<h3 class="card-title">Notes / Terms</h3>' +
-        '<textarea id="fNotes" aria-label="Notes / Terms" placeholder="Scope, terms, validity notes…">' + esc(q.notes) + '</textarea>' +
+      '<div class="card">' + Editor.notesHeadHTML() +
+        // Filled by property after drawing: as markup the parser would drop
+        // a leading line break.
+        '<textarea id="fNotes" aria-label="Notes / Terms" placeholder="Scope, terms, validity notes…"></textarea>' +
       '</div>' +
       '<div class="actions">' +
         '<button class="btn btn-primary" title="Save (Ctrl+S)" onclick="saveQuote()">Save Quote</button>' +
@@ -1020,16 +1024,198 @@ var Editor = {
     '</div>';
   },
 
+  // Notes longer than this many characters are shown one part at a time.
+  // WebKit lays out a text area's whole text when it is drawn and again at
+  // every keystroke, about a second per megabyte, so megabytes of notes in
+  // one field would hold the window for a minute. A part lays out in a blink.
+  NOTES_PART: 65536,
+  // The drawn notes: `parts` joined are the notes; part `at` is in fNotes,
+  // which showed `shown` when it was filled. Parts the user has not changed
+  // are kept as they came, so saving gives back the notes exactly.
+  notes: { parts: [''], at: 0, shown: '' },
+
+  // `text` in parts of at most NOTES_PART characters whose concatenation is
+  // `text`. A part ends after a line break near its end, else after a space,
+  // else at its size, but never inside a surrogate pair or a CR LF.
+  splitNotes: function (text) {
+    var size = Editor.NOTES_PART;
+    var parts = [];
+    var from = 0;
+    while (text.length - from > size) {
+      var end = from + size;
+      var cut = text.lastIndexOf('\n', end - 1) + 1;
+      if (cut <= from + size / 2) cut = text.lastIndexOf(' ', end - 1) + 1;
+      if (cut <= from + size / 2) {
+        cut = end;
+        var c = text.charCodeAt(cut - 1);
+        if ((c >= 0xD800 && c <= 0xDBFF) || c === 13) cut--;
+      }
+      parts.push(text.slice(from, cut));
+      from = cut;
+    }
+    parts.push(text.slice(from));
+    return parts;
+  },
+
+  // The card's heading; long notes get the part they show and the buttons
+  // to the others.
+  notesHeadHTML: function () {
+    var n = Editor.notes;
+    if (n.parts.length < 2) return '<h3 class="card-title">Notes / Terms</h3>';
+    return '<div class="card-head"><h3 class="card-title">Notes / Terms</h3>' +
+      '<div class="head-controls">' +
+        '<button class="btn btn-secondary btn-sm" id="notesPrev" onclick="showNotesPart(-1)">‹ Previous part</button>' +
+        '<button class="btn btn-secondary btn-sm" id="notesNext" onclick="showNotesPart(1)">Next part ›</button></div></div>' +
+      '<div class="items-note" id="notesPart" role="status"></div>';
+  },
+
+  // Puts part `k` of the notes into fNotes, keeping what was typed into the
+  // part shown before.
+  showNotes: function (k) {
+    var n = Editor.notes;
+    var f = el('fNotes');
+    if (!f) return;
+    Editor.notesText();
+    n.at = Math.max(0, Math.min(k, n.parts.length - 1));
+    f.value = n.parts[n.at];
+    n.shown = f.value;
+    f.scrollTop = 0;
+    var label = el('notesPart');
+    if (label) {
+      var chars = n.parts.reduce(function (sum, p) { return sum + p.length; }, 0);
+      label.textContent = 'These notes are long (' + chars.toLocaleString('en-US') + ' characters), so they are shown in parts: part ' +
+        (n.at + 1) + ' of ' + n.parts.length + '. Saving keeps all parts.';
+      el('notesPrev').disabled = n.at === 0;
+      el('notesNext').disabled = n.at === n.parts.length - 1;
+    }
+  },
+
+  // The whole notes, with what was typed into the part on show; empty
+  // without an editor.
+  notesText: function () {
+    var n = Editor.notes;
+    var f = el('fNotes');
+    if (!f) return '';
+    if (f.value !== n.shown) {
+      n.parts[n.at] = f.value;
+      n.shown = f.value;
+    }
+    return n.parts.length === 1 ? n.parts[0] : n.parts.join('');
+  },
+
+  // A row's handlers find their row's index when they run, so rows after a
+  // removed one need no new handlers; only their labels are renumbered.
   rowHTML: function (row, i, symbol) {
     var qty = row.qty === null || row.qty === undefined || row.qty === '' ? 1 : row.qty;
     var n = i + 1;
     return '<tr>' +
-      '<td><input type="text" list="catalogDL" aria-label="Description, line ' + n + '" value="' + esc(row.description) + '" oninput="updateRow(' + i + ',\'description\',this.value)" onchange="pickCatalog(' + i + ',this.value)"></td>' +
-      '<td><input type="number" class="f-qty" aria-label="Quantity, line ' + n + '" min="0" value="' + esc(qty) + '" oninput="updateRow(' + i + ',\'qty\',this.value)"></td>' +
-      '<td><input type="number" class="f-price" aria-label="Unit price, line ' + n + '" min="0" step="0.01" value="' + esc(Format.money2(QuoteModel.readNum(row.price, 0))) + '" oninput="updateRow(' + i + ',\'price\',this.value)"></td>' +
-      '<td class="line-total">' + esc(symbol + Format.money2(QuoteModel.lineTotal(row))) + '</td>' +
-      '<td><button class="row-x" title="Remove line" aria-label="Remove line ' + n + '" onclick="removeRow(' + i + ')">×</button></td>' +
+      '<td><input type="text" list="catalogDL" aria-label="Description, line ' + n + '" value="' + esc(row.description) + '" oninput="updateRow(Editor.rowOf(this),\'description\',this.value)" onchange="pickCatalog(Editor.rowOf(this),this.value)"></td>' +
+      '<td><input type="number" class="f-qty" aria-label="Quantity, line ' + n + '" min="0" value="' + esc(qty) + '" oninput="updateRow(Editor.rowOf(this),\'qty\',this.value)"></td>' +
+      '<td><input type="number" class="f-price" aria-label="Unit price, line ' + n + '" min="0" step="0.01" value="' + esc(Format.money2(QuoteModel.readNum(row.price, 0))) + '" oninput="updateRow(Editor.rowOf(this),\'price\',this.value)"></td>' +
+      '<td class="line-total">' + esc(Editor.amountText(symbol, QuoteModel.lineTotal(row))) + '</td>' +
+      '<td><button class="row-x" title="Remove line" aria-label="Remove line ' + n + '" onclick="removeRow(Editor.rowOf(this))">×</button></td>' +
       '</tr>';
+  },
+
+  // The index in _items of the row that holds field `f`.
+  rowOf: function (f) {
+    return f.closest('tr').sectionRowIndex + (Editor.win ? Editor.win.from - 1 : 0);
+  },
+
+  // The drawn row of line `i` in the rows' table `body`; null when that line
+  // is not drawn.
+  rowTr: function (body, i) {
+    var w = Editor.win;
+    if (!w) return body.rows[i] || null;
+    return i >= w.from && i < w.to ? body.rows[i - w.from + 1] : null;
+  },
+
+  // Quotes of more lines than this draw only the lines around the view, with
+  // a spacer row above and below standing in for the others: WebKit takes
+  // seconds to lay out thousands of rows of fields, and lays the whole table
+  // out again when one row is added. Fewer lines are all drawn.
+  WINDOW_FROM: 300,
+  WINDOW_MARGIN: 30,       // lines drawn beyond each edge of the view
+  // The drawn lines [from, to) and the height of one line in px, while the
+  // lines are drawn in part; null while all are drawn.
+  win: null,
+
+  // Markup of lines [from, to).
+  rowsHTML: function (from, to, symbol) {
+    var html = [];
+    for (var i = from; i < to; i++) html.push(Editor.rowHTML(_items[i], i, symbol));
+    return html.join('');
+  },
+
+  gapHTML: function () {
+    return '<tr class="rows-gap" aria-hidden="true"><td colspan="5" style="height:0;padding:0;border:0"></td></tr>';
+  },
+
+  // Draws lines [from, to) between the spacers of `body`, keeping the drawn
+  // rows that stay (and so the focus in them), and sizes the spacers.
+  setWindow: function (body, from, to) {
+    var w = Editor.win;
+    var s = sym(Editor.currency());
+    var before = w.to - w.from;
+    if (to <= w.from || from >= w.to) {
+      for (var k = 0; k < before; k++) body.deleteRow(1);
+      body.rows[0].insertAdjacentHTML('afterend', Editor.rowsHTML(from, to, s));
+    } else {
+      if (from > w.from) for (var a = w.from; a < from; a++) body.deleteRow(1);
+      else if (from < w.from) body.rows[0].insertAdjacentHTML('afterend', Editor.rowsHTML(from, w.from, s));
+      if (to < w.to) for (var b = to; b < w.to; b++) body.deleteRow(body.rows.length - 2);
+      else if (to > w.to) body.rows[body.rows.length - 1].insertAdjacentHTML('beforebegin', Editor.rowsHTML(w.to, to, s));
+    }
+    w.from = from;
+    w.to = to;
+    if (Editor.unreadableRows.size) {
+      for (var i = from; i < to; i++) Editor.showUnreadable(body.rows[i - from + 1], _items[i]);
+    }
+    Editor.sizeGaps(body);
+  },
+
+  sizeGaps: function (body) {
+    var w = Editor.win;
+    body.rows[0].cells[0].style.height = (w.from * w.height) + 'px';
+    body.rows[body.rows.length - 1].cells[0].style.height = ((_items.length - w.to) * w.height) + 'px';
+  },
+
+  // The lines to draw for the view of mainArea as it is scrolled now.
+  wantedWindow: function (body) {
+    var w = Editor.win;
+    var main = el('mainArea');
+    var top = main.getBoundingClientRect().top - body.rows[0].getBoundingClientRect().top;
+    var first = Math.max(0, Math.floor(top / w.height));
+    var shown = Math.ceil(main.clientHeight / w.height) + 1;
+    var from = Math.max(0, Math.min(first, _items.length) - Editor.WINDOW_MARGIN);
+    var to = Math.min(_items.length, first + shown + Editor.WINDOW_MARGIN);
+    return { from: Math.min(from, to), to: to };
+  },
+
+  // Scrolling the editor brings the lines into view before they are seen.
+  onScroll: function () {
+    var body = el('itemsBody');
+    if (!Editor.win || !body) return;
+    var want = Editor.wantedWindow(body);
+    var w = Editor.win;
+    var slack = Editor.WINDOW_MARGIN / 3;
+    if (Math.abs(want.from - w.from) < slack && Math.abs(want.to - w.to) < slack &&
+        (want.to < _items.length || w.to === _items.length) && (want.from > 0 || w.from === 0)) return;
+    Editor.setWindow(body, want.from, want.to);
+  },
+
+  // Gives the rows from `from` on the line numbers of their places.
+  renumber: function (body, from) {
+    var labels = ['Description, line ', 'Quantity, line ', 'Unit price, line '];
+    var last = Editor.win ? Editor.win.to : body.rows.length;
+    for (var i = from; i < last; i++) {
+      var tr = Editor.rowTr(body, i);
+      if (!tr) continue;
+      var fields = tr.querySelectorAll('input');
+      for (var k = 0; k < fields.length; k++) fields[k].setAttribute('aria-label', labels[k] + (i + 1));
+      var x = tr.querySelector('.row-x');
+      if (x) x.setAttribute('aria-label', 'Remove line ' + (i + 1));
+    }
   },
 
   // Puts the focus in field `f` (or the form's first field) without scrolling.
@@ -1041,7 +1227,7 @@ var Editor = {
   // The field in column `col` (0 description, 1 quantity, 2 price) of row `i`.
   rowField: function (i, col) {
     var body = el('itemsBody');
-    var tr = body && body.rows[i];
+    var tr = body && Editor.rowTr(body, i);
     return tr ? tr.querySelectorAll('input')[col] || null : null;
   },
 
@@ -1118,8 +1304,12 @@ function renderForm(q) {
   Editor.itemsUnreadable = parsed === null;
   _items = parsed || [];
   Editor.unreadableRows = new Map();
+  Editor.typedRows = new Set();
+  Editor.win = null;
+  Editor.notes = { parts: Editor.splitNotes(txt(q.notes)), at: 0, shown: '' };
   var main = el('mainArea');
   main.innerHTML = Editor.formHTML(q);
+  Editor.showNotes(0);
   // A quote opens at its top, not where the last view was scrolled to.
   main.scrollTop = 0;
   renderRows();
@@ -1130,42 +1320,120 @@ function renderRows() {
   var body = el('itemsBody');
   if (!body) return;
   var s = sym(Editor.currency());
-  body.innerHTML = _items.map(function (row, i) { return Editor.rowHTML(row, i, s); }).join('');
-  // Drawn from the row, a field whose text was not a number would show the
-  // default; it stays empty and marked until a number is typed.
-  _items.forEach(function (row, i) {
-    var marks = Editor.unreadableRows.get(row);
-    if (marks) {
-      ['qty', 'price'].forEach(function (key) {
-        var f = marks[key] && body.rows[i].querySelector('.f-' + key);
-        if (f) {
-          f.value = '';
-          Editor.markNumber(f, true);
-        }
-      });
+  Editor.typedRows = new Set();
+  if (_items.length > Editor.WINDOW_FROM) {
+    // Drawn from where the view is (the first lines on opening), then sized
+    // to it once a drawn line gives the height of one.
+    var from = Editor.win ? Math.min(Editor.win.from, _items.length) : 0;
+    var to = Math.min(_items.length, from + 2 * Editor.WINDOW_MARGIN);
+    body.innerHTML = Editor.gapHTML() + Editor.rowsHTML(from, to, s) + Editor.gapHTML();
+    Editor.win = { from: from, to: to, height: 1 };
+    if (to > from) Editor.win.height = (body.rows[to - from + 1].offsetTop - body.rows[1].offsetTop) / (to - from) || 1;
+    if (Editor.unreadableRows.size) {
+      for (var i = from; i < to; i++) Editor.showUnreadable(body.rows[i - from + 1], _items[i]);
     }
-    var total = QuoteModel.lineTotal(row);
-    if (!isFinite(total)) body.rows[i].cells[3].textContent = Editor.amountText(s, total);
-  });
+    Editor.sizeGaps(body);
+    if (!Editor.scrollHooked) {
+      el('mainArea').addEventListener('scroll', Editor.onScroll, { passive: true });
+      Editor.scrollHooked = true;
+    }
+    Editor.onScroll();
+    return;
+  }
+  Editor.win = null;
+  body.innerHTML = _items.map(function (row, i) { return Editor.rowHTML(row, i, s); }).join('');
+  if (Editor.unreadableRows.size) {
+    _items.forEach(function (row, i) { Editor.showUnreadable(body.rows[i], row); });
+  }
 }
 
-// The new line's description takes the focus.
+// Drawn from the row, a field whose text was not a number would show the
+// default; it stays empty and marked until a number is typed.
+Editor.showUnreadable = function (tr, row) {
+  var marks = Editor.unreadableRows.get(row);
+  if (!marks) return;
+  ['qty', 'price'].forEach(function (key) {
+    var f = marks[key] && tr.querySelector('.f-' + key);
+    if (f) {
+      f.value = '';
+      Editor.markNumber(f, true);
+    }
+  });
+};
+
+// Brings the drawn rows' number fields to what drawing them afresh would
+// show (a cleared quantity shows 1, a price two decimals, a field whose text
+// was not a number stays empty and marked), without drawing them: adding or
+// removing a row leaves the others' elements in place, which on a long quote
+// is the difference between a blink and seconds.
+Editor.refreshRows = function (body) {
+  if (!Editor.typedRows.size && !Editor.unreadableRows.size) return;
+  for (var i = 0; i < _items.length; i++) {
+    var row = _items[i];
+    if (!Editor.typedRows.has(row) && !Editor.unreadableRows.has(row)) continue;
+    var tr = Editor.rowTr(body, i);
+    if (!tr) continue;
+    var marks = Editor.unreadableRows.get(row) || {};
+    var qty = row.qty === null || row.qty === undefined || row.qty === '' ? 1 : row.qty;
+    var shown = { qty: String(qty), price: Format.money2(QuoteModel.readNum(row.price, 0)) };
+    ['qty', 'price'].forEach(function (key, k) {
+      var f = tr.cells[k + 1].firstChild;
+      if (marks[key]) {
+        f.value = '';
+        Editor.markNumber(f, true);
+      } else if (f.value !== shown[key]) {
+        f.value = shown[key];
+      }
+    });
+  }
+};
+
+// The new line's description takes the focus. Only the new row is drawn: the
+// others have not changed, and a long quote would redraw thousands.
 function addRow() {
-  _items.push(QuoteModel.newRow());
-  renderRows();
+  var row = QuoteModel.newRow();
+  _items.push(row);
+  var body = el('itemsBody');
+  if (body) {
+    Editor.refreshRows(body);
+    var html = Editor.rowHTML(row, _items.length - 1, sym(Editor.currency()));
+    var w = Editor.win;
+    if (!w && _items.length > Editor.WINDOW_FROM) {
+      renderRows();
+    } else if (!w) {
+      body.insertAdjacentHTML('beforeend', html);
+    } else if (w.to === _items.length - 1) {
+      body.rows[body.rows.length - 1].insertAdjacentHTML('beforebegin', html);
+      w.to++;
+      Editor.sizeGaps(body);
+    } else {
+      Editor.setWindow(body, Math.max(0, _items.length - 2 * Editor.WINDOW_MARGIN), _items.length);
+    }
+  }
   calcTotals();
   Editor.focus(Editor.rowField(_items.length - 1, 0));
 }
 
 // The focus goes to the line that takes the removed one's place, else to "+ Add line item".
 function removeRow(i) {
-  _items.splice(i, 1);
-  renderRows();
-  calcTotals();
+  if (i < 0 || i >= _items.length) return;
   var body = el('itemsBody');
-  var next = body && (body.rows[i] || body.rows[i - 1]);
+  var tr = body && Editor.rowTr(body, i);
+  _items.splice(i, 1);
+  if (tr) {
+    tr.parentNode.removeChild(tr);
+    if (Editor.win) {
+      Editor.win.to--;
+      Editor.sizeGaps(body);
+    }
+    Editor.renumber(body, i);
+    Editor.refreshRows(body);
+  }
+  calcTotals();
+  var next = body && (Editor.rowTr(body, i) || Editor.rowTr(body, i - 1));
   var b = next ? next.querySelector('.row-x') : document.querySelector('.add-row');
   if (b) b.focus({ preventScroll: true });
+  if (Editor.win) Editor.onScroll();
 }
 
 // Stores the field's text as typed; only this row's total cell is redrawn so
@@ -1174,8 +1442,9 @@ function updateRow(i, key, value) {
   var row = _items[i];
   if (!row) return;
   row[key] = value;
+  if (key !== 'description') Editor.typedRows.add(row);
   var body = el('itemsBody');
-  var tr = body && body.rows[i];
+  var tr = body && Editor.rowTr(body, i);
   if (tr && tr.cells[3]) tr.cells[3].textContent = Editor.amountText(sym(Editor.currency()), QuoteModel.lineTotal(row));
   calcTotals();
 }
@@ -1207,14 +1476,26 @@ function pickCatalog(i, description) {
   updateRow(i, 'price', row.price);
 }
 
+// Reads only the fields the totals need: the whole form (the notes may run to
+// megabytes) is read when saving or printing, not at every keystroke.
 function calcTotals() {
-  var t = QuoteModel.totals(_items, Editor.read());
+  var t = QuoteModel.totals(_items, {
+    discount_value: Editor.number('fDiscVal'),
+    discount_type: Editor.field('fDiscType') || 'percent',
+    tax: Editor.number('fTax')
+  });
   var s = sym(Editor.currency());
   var sub = el('tSub');
   var tot = el('tTotal');
   if (sub) sub.textContent = Editor.amountText(s, t.S);
   if (tot) tot.textContent = Editor.amountText(s, t.total);
   return t;
+}
+
+// Long notes: the part before (-1) or after (1) the one shown.
+function showNotesPart(step) {
+  Editor.showNotes(Editor.notes.at + step);
+  Editor.focus(el('fNotes'));
 }
 
 // Fills only the empty ones of Phone, Email and Address, deliberately.
