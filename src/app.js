@@ -1756,7 +1756,12 @@ var Sheets = {
 
     var sheets = [];
     var sheet = null, body = null, tbody = null;
+    // Filled sheets wait outside the document, so measuring the one being
+    // filled lays out that sheet alone, not every sheet before it (a quote of
+    // thousands of pages would otherwise take minutes).
+    var filled = document.createDocumentFragment();
     function newSheet() {
+      if (sheet) filled.appendChild(sheet);
       sheet = document.createElement('div');
       sheet.className = 'page sheet';
       sheet.style.width = size.width + 'px';
@@ -1857,6 +1862,7 @@ var Sheets = {
       place(tail([footer]));
     }
 
+    pa.insertBefore(filled, sheet);
     sheets.forEach(function (s, i) { s.lastChild.innerHTML = Sheets.foot(number, i + 1, sheets.length); });
   },
 
