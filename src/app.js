@@ -1815,19 +1815,59 @@ var Sheets = {
       undo(added);
       return false;
     }
-    // Notes longer than a sheet go line by line, the heading with the first.
-    function noteLines() {
-      var text = notes.querySelector('p');
-      var lines = text.innerHTML.split('<br>');
-      return lines.map(function (line, i) {
-        var block = notes.cloneNode(i === 0);
-        if (i === 0) block.querySelector('p').innerHTML = line || '<br>';
-        else {
-          block.classList.add('notes-more');
-          block.innerHTML = '<p>' + (line || '<br>') + '</p>';
+    // Notes longer than a sheet go line by line, the heading with the first:
+    // each sheet takes as many whole lines as fit, found by trying runs of
+    // lines (doubling, then halving) rather than one line at a time. A run
+    // of lines is one block; it looks the same as that many one-line blocks.
+    var noteTexts = notes ? notes.querySelector('p').innerHTML.split('<br>') : [];
+    function noteBlock(from, to) {
+      var block = notes.cloneNode(from === 0);
+      var html = noteTexts.slice(from, to).join('<br>');
+      // A line break at the end of a paragraph draws no line of its own.
+      if (noteTexts[to - 1] === '') html += '<br>';
+      if (from === 0) block.querySelector('p').innerHTML = html;
+      else {
+        block.classList.add('notes-more');
+        block.innerHTML = '<p>' + html + '</p>';
+      }
+      return block;
+    }
+    // Lines [from, end) onto sheets; the next sheet opens when a line does
+    // not fit, and a line taller than a whole sheet overflows its own.
+    function placeNoteLines(from, end) {
+      while (from < end) {
+        var fitsCount = function (k) {
+          var added = blocks([noteBlock(from, from + k)])();
+          var ok = fits();
+          undo(added);
+          return ok;
+        };
+        var good = 0;
+        var bad = 0;
+        for (var k = 1; ; k *= 2) {
+          if (from + k >= end) {
+            if (fitsCount(end - from)) good = end - from;
+            else bad = end - from;
+            break;
+          }
+          if (!fitsCount(k)) { bad = k; break; }
+          good = k;
         }
-        return block;
-      });
+        while (bad && bad - good > 1) {
+          var mid = (good + bad) >>> 1;
+          if (fitsCount(mid)) good = mid;
+          else bad = mid;
+        }
+        if (good === 0) {
+          if (body.childNodes.length !== 0) {
+            newSheet();
+            continue;
+          }
+          good = 1;
+        }
+        blocks([noteBlock(from, from + good)])();
+        from += good;
+      }
     }
     function blocks(list) {
       return function () {
@@ -1854,9 +1894,9 @@ var Sheets = {
     if (notes) {
       place(tail([]));
       if (!place(blocks([notes, footer]), true)) {
-        var lines = noteLines();
-        lines.slice(0, -1).forEach(function (n) { place(blocks([n])); });
-        place(blocks([lines[lines.length - 1], footer]));
+        var last = noteTexts.length - 1;
+        placeNoteLines(0, last);
+        place(blocks([noteBlock(last, last + 1), footer]));
       }
     } else {
       place(tail([footer]));
