@@ -284,11 +284,12 @@ var ListView = {
   FULL_LIMIT: 60,          // up to this many items are drawn whole
   OVERSCAN: 10,
   // The list arrives in pages by id: a first one that fills the screen, drawn
-  // at once, then large ones (about 3 MB of reply each), each appended and
+  // at once, then large ones (about 2 MB of reply each; fewer round trips and
+  // redraws save more than a larger page costs), each appended and
   // drawn while the next is on its way, so a long list never holds the page
   // in one piece of work and the window answers input between pages.
   FIRST_PAGE: 100,
-  PAGE: 20000,
+  PAGE: 50000,
   loading: null,           // the running load's promise; null when none runs
   loadGen: 0,              // bumped by every load, so a load that was overtaken stops
   version: 0,              // bumped whenever a record of `quotes` is put or dropped
@@ -397,30 +398,26 @@ var ListView = {
   pageRecords: function (c) {
     var ids = c && c.id;
     if (!Array.isArray(ids)) return [];
+    var n = ids.length;
     var col = function (key) {
       var t = c[key];
-      var texts = t.texts;
-      var refs = t.refs;
-      if (!Array.isArray(texts) || !Array.isArray(refs) || refs.length !== ids.length) {
+      if (!t || !Array.isArray(t.texts) || !Array.isArray(t.refs) || t.refs.length !== n) {
         throw new Error('the list page is malformed at ' + key);
       }
-      var out = new Array(refs.length);
-      for (var i = 0; i < refs.length; i++) out[i] = texts[refs[i]];
-      return out;
+      return t;
     };
-    var number = col('quote_number');
-    var name = col('customer_name');
-    var date = col('quote_date');
-    var valid = col('valid_until');
-    var status = col('status');
-    var currency = col('currency');
+    var number = col('quote_number'), name = col('customer_name'), date = col('quote_date');
+    var valid = col('valid_until'), status = col('status'), currency = col('currency');
+    var nt = number.texts, nr = number.refs, ct = name.texts, cr = name.refs, dt = date.texts, dr = date.refs;
+    var vt = valid.texts, vr = valid.refs, st = status.texts, sr = status.refs, yt = currency.texts, yr = currency.refs;
     var total = c.total;
-    var n = ids.length;
     var out = new Array(n);
+    // Straight into one object literal per record (no column arrays between):
+    // every record gets the same shape, in list_quotes' key order.
     for (var i = 0; i < n; i++) {
       out[i] = {
-        id: ids[i], quote_number: number[i], customer_name: name[i], quote_date: date[i],
-        valid_until: valid[i], total: total[i], status: status[i], currency: currency[i]
+        id: ids[i], quote_number: nt[nr[i]], customer_name: ct[cr[i]], quote_date: dt[dr[i]],
+        valid_until: vt[vr[i]], total: total[i], status: st[sr[i]], currency: yt[yr[i]]
       };
     }
     return out;
