@@ -424,9 +424,10 @@ var ListView = {
   },
 
   // Loads the list page by page into a new array, which becomes `quotes`
-  // with the first page. Each page is asked for before the one in hand is
-  // drawn, so the backend reads while the page draws. Stops when a newer
-  // load has started.
+  // with the first page. Each large page is asked for before the one in hand
+  // is drawn, so the backend reads while the page draws; the first of them
+  // only once the first screen is painted, as its work would hold that frame
+  // back. Stops when a newer load has started.
   loadPages: async function (gen) {
     var fresh = null;
     var limit = ListView.FIRST_PAGE;
@@ -437,10 +438,9 @@ var ListView = {
         if (gen !== ListView.loadGen) return;
         var n = cols && Array.isArray(cols.id) ? cols.id.length : 0;
         var more = n === limit && n > 0;
-        if (more) {
-          limit = ListView.PAGE;
-          next = DB.listQuotesPage(Number(cols.id[n - 1]), limit);
-        }
+        var last = more ? Number(cols.id[n - 1]) : null;
+        limit = ListView.PAGE;
+        if (more && fresh !== null) next = DB.listQuotesPage(last, limit);
         var page = ListView.pageRecords(cols);
         if (fresh === null) {
           fresh = page;
@@ -448,6 +448,10 @@ var ListView = {
           ListView.loadError = null;
           applyFilters();
           document.dispatchEvent(new Event('quotes-list-first-screen'));  // start-up trace
+          if (!more) return;
+          await ListView.painted();
+          if (gen !== ListView.loadGen) return;
+          next = DB.listQuotesPage(last, limit);
         } else {
           for (var i = 0; i < page.length; i++) fresh.push(page[i]);
           applyFilters();
@@ -461,6 +465,15 @@ var ListView = {
       ListView.loadError = Format.errorText(e);
       applyFilters();
     }
+  },
+
+  // Resolves once what is in the DOM has been painted (two animation
+  // frames), or after a short while in a window that paints no frames.
+  painted: function () {
+    return new Promise(function (resolve) {
+      setTimeout(resolve, 100);
+      requestAnimationFrame(function () { requestAnimationFrame(resolve); });
+    });
   },
 
   // Everything of an item but its opening tag, which carries the selection mark.
