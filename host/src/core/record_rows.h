@@ -122,14 +122,6 @@ void AppendRowsJson(std::string& out, Statement& st, const std::array<Field<R>, 
   out.push_back(']');
 }
 
-// Appends every remaining row of `st` as one JSON object of columns, under
-// each field's key in list order. A number or id column is the array of its
-// values; a text column is {"texts":[...],"refs":[...]}: each distinct text
-// once, in order of first use, and per row the index of its text. NULLs read
-// as their field's read value. Far smaller than an array of objects (no key
-// per value, a repeated text sent once), and quicker to send and to parse,
-// since a reader makes each distinct text once. A row that cannot be read
-// throws DbError, and nothing is returned for any row.
 namespace internal {
 // Lets the distinct-text maps be searched by string_view, so a text already
 // seen (most of them) costs no std::string. Not noexcept on purpose: that
@@ -141,6 +133,14 @@ struct TextHash {
 };
 }  // namespace internal
 
+// Appends every remaining row of `st` as one JSON object of columns, under
+// each field's key in list order. A number or id column is the array of its
+// values; a text column is {"texts":[...],"refs":[...]}: each distinct text
+// once, in order of first use, and per row the index of its text. NULLs read
+// as their field's read value. Far smaller than an array of objects (no key
+// per value, a repeated text sent once), and quicker to send and to parse,
+// since a reader makes each distinct text once. A row that cannot be read
+// throws DbError, and nothing is returned for any row.
 // `rows_hint`, when known (a page's limit), sizes the buffers up front.
 template <typename R, size_t N>
 void AppendColumnsJson(std::string& out, Statement& st, const std::array<Field<R>, N>& fields,
