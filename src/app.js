@@ -284,11 +284,12 @@ var ListView = {
   FULL_LIMIT: 60,          // up to this many items are drawn whole
   OVERSCAN: 10,
   // The list arrives in pages by id: a first one that fills the screen, drawn
-  // at once, then large ones (about 3 MB of reply each), each appended and
+  // at once, then large ones (about 2 MB of reply each; fewer round trips and
+  // redraws save more than a larger page costs), each appended and
   // drawn while the next is on its way, so a long list never holds the page
   // in one piece of work and the window answers input between pages.
   FIRST_PAGE: 100,
-  PAGE: 20000,
+  PAGE: 50000,
   loading: null,           // the running load's promise; null when none runs
   loadGen: 0,              // bumped by every load, so a load that was overtaken stops
   version: 0,              // bumped whenever a record of `quotes` is put or dropped
@@ -397,39 +398,36 @@ var ListView = {
   pageRecords: function (c) {
     var ids = c && c.id;
     if (!Array.isArray(ids)) return [];
+    var n = ids.length;
     var col = function (key) {
       var t = c[key];
-      var texts = t.texts;
-      var refs = t.refs;
-      if (!Array.isArray(texts) || !Array.isArray(refs) || refs.length !== ids.length) {
+      if (!t || !Array.isArray(t.texts) || !Array.isArray(t.refs) || t.refs.length !== n) {
         throw new Error('the list page is malformed at ' + key);
       }
-      var out = new Array(refs.length);
-      for (var i = 0; i < refs.length; i++) out[i] = texts[refs[i]];
-      return out;
+      return t;
     };
-    var number = col('quote_number');
-    var name = col('customer_name');
-    var date = col('quote_date');
-    var valid = col('valid_until');
-    var status = col('status');
-    var currency = col('currency');
+    var number = col('quote_number'), name = col('customer_name'), date = col('quote_date');
+    var valid = col('valid_until'), status = col('status'), currency = col('currency');
+    var nt = number.texts, nr = number.refs, ct = name.texts, cr = name.refs, dt = date.texts, dr = date.refs;
+    var vt = valid.texts, vr = valid.refs, st = status.texts, sr = status.refs, yt = currency.texts, yr = currency.refs;
     var total = c.total;
-    var n = ids.length;
     var out = new Array(n);
+    // Straight into one object literal per record (no column arrays between):
+    // every record gets the same shape, in list_quotes' key order.
     for (var i = 0; i < n; i++) {
       out[i] = {
-        id: ids[i], quote_number: number[i], customer_name: name[i], quote_date: date[i],
-        valid_until: valid[i], total: total[i], status: status[i], currency: currency[i]
+        id: ids[i], quote_number: nt[nr[i]], customer_name: ct[cr[i]], quote_date: dt[dr[i]],
+        valid_until: vt[vr[i]], total: total[i], status: st[sr[i]], currency: yt[yr[i]]
       };
     }
     return out;
   },
 
   // Loads the list page by page into a new array, which becomes `quotes`
-  // with the first page. Each page is asked for before the one in hand is
-  // drawn, so the backend reads while the page draws. Stops when a newer
-  // load has started.
+  // with the first page. Each large page is asked for before the one in hand
+  // is drawn, so the backend reads while the page draws; the first of them
+  // only once the first screen is painted, as its work would hold that frame
+  // back. Stops when a newer load has started.
   loadPages: async function (gen) {
     var fresh = null;
     var limit = ListView.FIRST_PAGE;
@@ -440,10 +438,9 @@ var ListView = {
         if (gen !== ListView.loadGen) return;
         var n = cols && Array.isArray(cols.id) ? cols.id.length : 0;
         var more = n === limit && n > 0;
-        if (more) {
-          limit = ListView.PAGE;
-          next = DB.listQuotesPage(Number(cols.id[n - 1]), limit);
-        }
+        var last = more ? Number(cols.id[n - 1]) : null;
+        limit = ListView.PAGE;
+        if (more && fresh !== null) next = DB.listQuotesPage(last, limit);
         var page = ListView.pageRecords(cols);
         if (fresh === null) {
           fresh = page;
@@ -451,6 +448,10 @@ var ListView = {
           ListView.loadError = null;
           applyFilters();
           document.dispatchEvent(new Event('quotes-list-first-screen'));  // start-up trace
+          if (!more) return;
+          await ListView.painted();
+          if (gen !== ListView.loadGen) return;
+          next = DB.listQuotesPage(last, limit);
         } else {
           for (var i = 0; i < page.length; i++) fresh.push(page[i]);
           applyFilters();
@@ -464,6 +465,15 @@ var ListView = {
       ListView.loadError = Format.errorText(e);
       applyFilters();
     }
+  },
+
+  // Resolves once what is in the DOM has been painted (two animation
+  // frames), or after a short while in a window that paints no frames.
+  painted: function () {
+    return new Promise(function (resolve) {
+      setTimeout(resolve, 100);
+      requestAnimationFrame(function () { requestAnimationFrame(resolve); });
+    });
   },
 
   // Everything of an item but its opening tag, which carries the selection mark.

@@ -129,7 +129,7 @@ std::string ListQuotesPage(DbState& state, std::optional<int64_t> before_id, int
     st.BindInt(1, limit);
     if (before_id) st.BindInt(2, *before_id);
     std::string out;
-    AppendColumnsJson(out, st, kQuoteListFields);
+    AppendColumnsJson(out, st, kQuoteListFields, static_cast<size_t>(limit));
     return out;
   });
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -121,6 +122,17 @@ void AppendRowsJson(std::string& out, Statement& st, const std::array<Field<R>, 
   out.push_back(']');
 }
 
+namespace internal {
+// Lets the distinct-text maps be searched by string_view, so a text already
+// seen (most of them) costs no std::string. Not noexcept on purpose: that
+// makes libstdc++ keep each node's hash, which a lookup would otherwise
+// recompute for every node of the bucket it walks.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+}  // namespace internal
+
 // Appends every remaining row of `st` as one JSON object of columns, under
 // each field's key in list order. A number or id column is the array of its
 // values; a text column is {"texts":[...],"refs":[...]}: each distinct text
@@ -129,14 +141,17 @@ void AppendRowsJson(std::string& out, Statement& st, const std::array<Field<R>, 
 // per value, a repeated text sent once), and quicker to send and to parse,
 // since a reader makes each distinct text once. A row that cannot be read
 // throws DbError, and nothing is returned for any row.
+// `rows_hint`, when known (a page's limit), sizes the buffers up front.
 template <typename R, size_t N>
-void AppendColumnsJson(std::string& out, Statement& st, const std::array<Field<R>, N>& fields) {
+void AppendColumnsJson(std::string& out, Statement& st, const std::array<Field<R>, N>& fields,
+                       size_t rows_hint = 0) {
   struct Column {
     std::string values;  // numbers, or a text column's refs
     std::string texts;
-    std::unordered_map<std::string, uint32_t> seen;
+    std::unordered_map<std::string, uint32_t, internal::TextHash, std::equal_to<>> seen;
   };
   std::array<Column, N> columns;
+  for (Column& c : columns) c.values.reserve(rows_hint * 8);
   for (bool first = true; st.Step(); first = false) {
     for (size_t i = 0; i < N; ++i) {
       const int col = static_cast<int>(i);
@@ -148,8 +163,9 @@ void AppendColumnsJson(std::string& out, Statement& st, const std::array<Field<R
           break;
         case FieldKind::kText: {
           const std::string_view text = st.TextOrNull(col).value_or(fields[i].text_if_null);
-          auto [it, added] = c.seen.try_emplace(std::string(text), static_cast<uint32_t>(c.seen.size()));
-          if (added) {
+          auto it = c.seen.find(text);
+          if (it == c.seen.end()) {
+            it = c.seen.emplace(std::string(text), static_cast<uint32_t>(c.seen.size())).first;
             if (!c.texts.empty()) c.texts.push_back(',');
             json_out::AppendString(c.texts, text);
           }
@@ -162,6 +178,9 @@ void AppendColumnsJson(std::string& out, Statement& st, const std::array<Field<R
       }
     }
   }
+  size_t size = out.size() + 2;
+  for (size_t i = 0; i < N; ++i) size += fields[i].key.size() + columns[i].values.size() + columns[i].texts.size() + 24;
+  out.reserve(size);
   for (size_t i = 0; i < N; ++i) {
     internal::AppendKey(out, i == 0, fields[i].key);
     if (fields[i].kind == FieldKind::kText) {
