@@ -813,7 +813,7 @@ var Editor = {
   quote: null,             // the record last drawn or read
   gen: 0,                  // bumped whenever the editor is drawn or ends; lets a late reply see it
   itemsUnreadable: false,  // the drawn record's line-items text could not be read
-  savePending: null,       // the running save's promise
+  savePending: null,       // the running save's promise, until the quote is stored
   // Row fields whose text was not a number: row -> { qty, price } set to true.
   // A number field reports such text as empty; redrawing the rows would
   // otherwise show the row's default in its place and count it silently.
@@ -1263,8 +1263,12 @@ var Editor = {
     // The user may have moved on to another quote while this one was saving.
     if (gen === Editor.gen) currentId = id;
     showToast('Quote saved');
-    await refreshQuote(id, false);
-    await loadCustomers();
+    // The list and the customers catch up on their own: the guard against a
+    // second insert only needs the id, and a Save pressed meanwhile (during
+    // a long list load the refresh waits for it) must not be dropped.
+    refreshQuote(id, false).then(loadCustomers).catch(function (e) {
+      console.error('Could not bring the list up to date after saving:', e);
+    });
   }
 };
 
