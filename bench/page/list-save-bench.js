@@ -16,41 +16,19 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { execFileSync } = require('node:child_process');
 const e2e = path.join(__dirname, '..', '..', 'tests', 'e2e');
 const h = require(path.join(e2e, 'lib', 'harness.js'));
 const { By } = require(require.resolve('selenium-webdriver', { paths: [e2e] }));
+const b = require('../lib/bench.js');
 
-function arg(name, dflt) {
-  const i = process.argv.indexOf(name);
-  return i === -1 ? dflt : process.argv[i + 1];
-}
+const arg = b.arg;
 const ROUNDS = Number(arg('--rounds', 9));
 const QUOTES = Number(arg('--quotes', 100000));
 const REF = arg('--ref', null);
 const BIN = path.resolve(h.repoRoot, process.env.QUOTES_BIN || 'build/host/src/shell/quotes');
-const CLI = path.resolve(h.repoRoot, process.env.QUOTES_CLI || 'build/host/src/cli/quotes-cli');
 if (!REF) {
   console.error('usage: node bench/page/list-save-bench.js --ref OTHER_BINARY [--quotes N] [--rounds N]');
   process.exit(2);
-}
-
-// The same rows as bench/shell/run.js makes.
-function makeDb(file) {
-  execFileSync(CLI, ['--db', file, 'get_business'], { stdio: 'ignore' });
-  execFileSync('sqlite3', [file], {
-    input: `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${QUOTES})
-INSERT INTO quotes (quote_number, customer_name, customer_email, customer_phone, customer_address,
-  quote_date, valid_until, items, subtotal, tax, total, notes, currency, discount_type, discount_value, status)
-SELECT printf('QT-%04d', i),
-  CASE i % 4 WHEN 0 THEN 'Harbor Bakery' WHEN 1 THEN 'Northgate Joinery, Ltd' ELSE 'Acme ' || i END,
-  'customer' || i || '@example.com', '+1 214 555 ' || (1000 + i % 9000), i || ' Quay Street',
-  date('2024-01-01', '+' || (i % 700) || ' days'), date('2024-02-01', '+' || (i % 700) || ' days'),
-  '[{"description":"Oak shelf","qty":' || (1 + i % 5) || ',"price":' || (i % 997) * 1.25 || '}]',
-  (i % 997) * 1.25, 7.5, (i % 997) * 1.34, 'Note ' || i, 'USD', 'percent', 0,
-  CASE i % 4 WHEN 0 THEN 'draft' WHEN 1 THEN 'sent' WHEN 2 THEN 'accepted' ELSE 'declined' END
-FROM n;`,
-  });
 }
 
 // Arms the timer: the Save button's click starts it; the newest item showing
@@ -107,17 +85,12 @@ async function round(app, n) {
   return d.executeScript('return window.__saveMs');
 }
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
-const line = (label, xs) =>
-  `  ${label.padEnd(10)} min ${Math.min(...xs).toFixed(1).padStart(8)}   median ${median(xs).toFixed(1).padStart(8)}   max ${Math.max(...xs).toFixed(1).padStart(8)}   (ms)`;
+const line = (label, xs) => `  ${label.padEnd(10)} ${b.fmtStats(b.stats(xs), 1, 8)}   (ms)`;
 
 (async () => {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'list-save-bench-'));
   const db = path.join(tmp, 'quotes.db');
-  makeDb(db);
+  b.makeDb(db, (f) => b.fillQuotes(f, QUOTES));
   const apps = [];
   try {
     apps.push(await start(BIN, db));

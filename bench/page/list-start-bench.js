@@ -5,8 +5,8 @@
 //   node bench/page/list-start-bench.js --ref OTHER_BINARY [--sizes 1000,10000,100000,1000000] [--pairs 5]
 //
 // Runs this build (QUOTES_BIN, default the build's own) and --ref under one
-// Xvfb with QUOTES_TRACE_STARTUP, on a database of each size made as
-// bench/shell/run.js makes it, and times from spawning the process to its
+// Xvfb with QUOTES_TRACE_STARTUP, on a database of each size made by the
+// shared bench/lib (as bench/shell/run.js makes it), and times from spawning the process to its
 // stderr lines "quotes: list first screen" and "quotes: list drawn" (each
 // two animation frames after the page put that much of the list in the DOM).
 // A build without the first line shows only the second. Runs interleave
@@ -15,43 +15,21 @@
 // bench/shell/run.js.
 'use strict';
 
-const { spawn, execFileSync } = require('node:child_process');
+const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const h = require(path.join(__dirname, '..', '..', 'tests', 'e2e', 'lib', 'harness.js'));
+const b = require('../lib/bench.js');
 
-function arg(name, dflt) {
-  const i = process.argv.indexOf(name);
-  return i === -1 ? dflt : process.argv[i + 1];
-}
+const arg = b.arg;
 const PAIRS = Number(arg('--pairs', 5));
-const SIZES = arg('--sizes', '1000,10000,100000,1000000').split(',').filter(Boolean).map(Number);
+const SIZES = b.sizes(arg('--sizes', '1000,10000,100000,1000000'));
 const REF = arg('--ref', null);
 const BIN = path.resolve(h.repoRoot, process.env.QUOTES_BIN || 'build/host/src/shell/quotes');
-const CLI = path.resolve(h.repoRoot, process.env.QUOTES_CLI || 'build/host/src/cli/quotes-cli');
 if (!REF) {
   console.error('usage: node bench/page/list-start-bench.js --ref OTHER_BINARY [--sizes ...] [--pairs N]');
   process.exit(2);
-}
-
-// The same rows as bench/shell/run.js makes.
-function makeDb(file, rows) {
-  fs.mkdirSync(path.dirname(file), { recursive: true });
-  execFileSync(CLI, ['--db', file, 'get_business'], { stdio: 'ignore' });
-  execFileSync('sqlite3', [file], {
-    input: `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${rows})
-INSERT INTO quotes (quote_number, customer_name, customer_email, customer_phone, customer_address,
-  quote_date, valid_until, items, subtotal, tax, total, notes, currency, discount_type, discount_value, status)
-SELECT printf('QT-%04d', i),
-  CASE i % 4 WHEN 0 THEN 'Harbor Bakery' WHEN 1 THEN 'Northgate Joinery, Ltd' ELSE 'Acme ' || i END,
-  'customer' || i || '@example.com', '+1 214 555 ' || (1000 + i % 9000), i || ' Quay Street',
-  date('2024-01-01', '+' || (i % 700) || ' days'), date('2024-02-01', '+' || (i % 700) || ' days'),
-  '[{"description":"Oak shelf","qty":' || (1 + i % 5) || ',"price":' || (i % 997) * 1.25 || '}]',
-  (i % 997) * 1.25, 7.5, (i % 997) * 1.34, 'Note ' || i, 'USD', 'percent', 0,
-  CASE i % 4 WHEN 0 THEN 'draft' WHEN 1 THEN 'sent' WHEN 2 THEN 'accepted' ELSE 'declined' END
-FROM n;`,
-  });
 }
 
 function envFor(root, display) {
@@ -70,22 +48,6 @@ function envFor(root, display) {
     DBUS_SESSION_BUS_ADDRESS: 'disabled:',
     QUOTES_TRACE_STARTUP: '1',
   };
-}
-
-function descendants(root) {
-  const parent = new Map();
-  for (const name of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
-      parent.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {
-      // ended while we looked
-    }
-  }
-  const pids = [root];
-  for (let i = 0; i < pids.length; i++) for (const [pid, ppid] of parent) if (ppid === pids[i]) pids.push(pid);
-  return pids.slice(1);
 }
 
 async function runOnce(bin, env) {
@@ -111,7 +73,7 @@ async function runOnce(bin, env) {
   try {
     await done;
   } finally {
-    const helpers = descendants(child.pid);
+    const helpers = b.processTree(child.pid).slice(1);
     child.kill('SIGTERM');
     await exited;
     for (const pid of helpers) {
@@ -125,14 +87,8 @@ async function runOnce(bin, env) {
   return at;
 }
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 const line = (label, xs) =>
-  xs.length
-    ? `  ${label.padEnd(22)} min ${Math.min(...xs).toFixed(0).padStart(6)}   median ${median(xs).toFixed(0).padStart(6)}   max ${Math.max(...xs).toFixed(0).padStart(6)}   (ms)`
-    : `  ${label.padEnd(22)} (not reported)`;
+  xs.length ? `  ${label.padEnd(22)} ${b.fmtStats(b.stats(xs))}   (ms)` : `  ${label.padEnd(22)} (not reported)`;
 
 (async () => {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'list-start-bench-'));
@@ -145,7 +101,7 @@ const line = (label, xs) =>
         return { name, bin, env, runs: [] };
       });
       const db = path.join(subjects[0].env.XDG_DATA_HOME, 'com.marrowfield.quotes', 'quotes.db');
-      makeDb(db, rows);
+      b.makeDb(db, (f) => b.fillQuotes(f, rows));
       const copy = path.join(subjects[1].env.XDG_DATA_HOME, 'com.marrowfield.quotes', 'quotes.db');
       fs.mkdirSync(path.dirname(copy), { recursive: true });
       fs.copyFileSync(db, copy);
