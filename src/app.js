@@ -392,32 +392,37 @@ var ListView = {
   },
 
   // The list records of a page as list_quotes_page sends it: numbers as an
-  // array per key, texts as each distinct text once and a reference per
-  // record. Records that repeat a text share its one string, which at a
-  // million quotes saves hundreds of megabytes. Key order as list_quotes'.
+  // array per key; texts as each distinct text once and a reference per
+  // record, or, where most of them differ (quote numbers), as a plain array.
+  // Records that repeat a text share its one string, which at a million
+  // quotes saves hundreds of megabytes. Key order as list_quotes'.
   pageRecords: function (c) {
     var ids = c && c.id;
     if (!Array.isArray(ids)) return [];
     var n = ids.length;
+    // [texts, refs]: refs null for a plain column.
     var col = function (key) {
       var t = c[key];
+      if (Array.isArray(t) && t.length === n) return [t, null];
       if (!t || !Array.isArray(t.texts) || !Array.isArray(t.refs) || t.refs.length !== n) {
         throw new Error('the list page is malformed at ' + key);
       }
-      return t;
+      return [t.texts, t.refs];
     };
     var number = col('quote_number'), name = col('customer_name'), date = col('quote_date');
     var valid = col('valid_until'), status = col('status'), currency = col('currency');
-    var nt = number.texts, nr = number.refs, ct = name.texts, cr = name.refs, dt = date.texts, dr = date.refs;
-    var vt = valid.texts, vr = valid.refs, st = status.texts, sr = status.refs, yt = currency.texts, yr = currency.refs;
     var total = c.total;
+    if (!Array.isArray(total) || total.length !== n) throw new Error('the list page is malformed at total');
     var out = new Array(n);
     // Straight into one object literal per record (no column arrays between):
     // every record gets the same shape, in list_quotes' key order.
+    var nt = number[0], nr = number[1], ct = name[0], cr = name[1], dt = date[0], dr = date[1];
+    var vt = valid[0], vr = valid[1], st = status[0], sr = status[1], yt = currency[0], yr = currency[1];
     for (var i = 0; i < n; i++) {
       out[i] = {
-        id: ids[i], quote_number: nt[nr[i]], customer_name: ct[cr[i]], quote_date: dt[dr[i]],
-        valid_until: vt[vr[i]], total: total[i], status: st[sr[i]], currency: yt[yr[i]]
+        id: ids[i], quote_number: nr ? nt[nr[i]] : nt[i], customer_name: cr ? ct[cr[i]] : ct[i],
+        quote_date: dr ? dt[dr[i]] : dt[i], valid_until: vr ? vt[vr[i]] : vt[i], total: total[i],
+        status: sr ? st[sr[i]] : st[i], currency: yr ? yt[yr[i]] : yt[i]
       };
     }
     return out;

@@ -120,6 +120,31 @@ TEST_F(QuoteTest, ListPageSendsARepeatedTextOnce) {
   EXPECT_EQ(page["id"], Json::parse("[5,4,3,2,1]"));
 }
 
+// A column whose texts nearly all differ goes as a plain array, the rows
+// read by reference before that was clear included; others stay by reference.
+TEST_F(QuoteTest, ListPageSendsDistinctTextsPlain) {
+  Sql("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 3000) "
+      "INSERT INTO quotes (quote_number, customer_name, quote_date, status) "
+      "SELECT 'QT-' || i, 'Customer ' || (i % 7), CASE WHEN i <= 1500 THEN 'd' || i END, 'sent' FROM k");
+  const Json all = Ok("list_quotes");
+  const Json page = Ok("list_quotes_page", {{"limit", 3000}});
+  ASSERT_TRUE(page["quote_number"].is_array());
+  EXPECT_EQ(page["quote_number"][0], "QT-3000");
+  EXPECT_EQ(page["quote_number"][2999], "QT-1");
+  EXPECT_EQ(page["customer_name"]["texts"].size(), 7u);
+  EXPECT_EQ(page["status"]["texts"], Json::parse(R"(["sent"])"));
+  // Distinct only in the older half (read last): not enough to go plain.
+  EXPECT_TRUE(page["quote_date"].is_object());
+  EXPECT_EQ(PageRecords(page), all);
+  // Pages of the same rows, however cut, still make up the list.
+  Json walked = Json::array();
+  for (Json p = PageRecords(Ok("list_quotes_page", {{"limit", 1100}})); !p.empty();
+       p = PageRecords(Ok("list_quotes_page", {{"before_id", p.back()["id"]}, {"limit", 1100}}))) {
+    for (const Json& r : p) walked.push_back(r);
+  }
+  EXPECT_EQ(walked, all);
+}
+
 TEST_F(QuoteTest, ListRecordOfOneQuote) {
   Ok("save_quote", {{"quote", {{"quote_number", "QT-1"}, {"customer_name", "Acme"}}}});
   const int64_t id = Ok("save_quote", {{"quote", FullQuote()}}).get<int64_t>();

@@ -26,7 +26,8 @@ inline constexpr int64_t kMaxListPage = 100000;
 // newest first; without `before_id` from the newest. Same records, defaults
 // and read errors as ListQuotes, so the pages in turn make up its list; sent
 // as columns (AppendColumnsJson), a fraction of the size of one object per
-// record: {"id":[...],"quote_number":{"texts":[...],"refs":[...]},...}.
+// record: {"id":[...],"customer_name":{"texts":[...],"refs":[...]},...},
+// a text column whose texts mostly differ as a plain array.
 std::string ListQuotesPage(DbState& state, std::optional<int64_t> before_id, int64_t limit);
 // The list record of quote `id`, or JSON null when there is no such quote.
 std::string GetListRecord(DbState& state, int64_t id);

@@ -3,6 +3,7 @@
 #ifndef QUOTES_CORE_RECORD_ROWS_H_
 #define QUOTES_CORE_RECORD_ROWS_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/connection.h"
 #include "core/field.h"
@@ -135,63 +137,113 @@ struct TextHash {
 
 // Appends every remaining row of `st` as one JSON object of columns, under
 // each field's key in list order. A number or id column is the array of its
-// values; a text column is {"texts":[...],"refs":[...]}: each distinct text
-// once, in order of first use, and per row the index of its text. NULLs read
-// as their field's read value. Far smaller than an array of objects (no key
-// per value, a repeated text sent once), and quicker to send and to parse,
-// since a reader makes each distinct text once. A row that cannot be read
-// throws DbError, and nothing is returned for any row.
+// values. A text column is {"texts":[...],"refs":[...]}: each distinct text
+// once, in order of first use, and per row the index of its text; or, once
+// nearly all of its texts differ (over 90% of the first 1024, 2048, ... rows:
+// quote numbers), the plain array of its texts, as a reference per row would
+// only add to the size and to the hashing. NULLs read as their field's
+// read value. Far smaller than an array of objects (no key per value, a
+// repeated text sent once), and quicker to send and to parse, since a reader
+// makes each distinct text once. A row that cannot be read throws DbError,
+// and nothing is returned for any row.
 // `rows_hint`, when known (a page's limit), sizes the buffers up front.
 template <typename R, size_t N>
 void AppendColumnsJson(std::string& out, Statement& st, const std::array<Field<R>, N>& fields,
                        size_t rows_hint = 0) {
+  constexpr size_t kFirstCheck = 1024;
   struct Column {
-    std::string values;  // numbers, or a text column's refs
-    std::string texts;
+    std::string values;  // numbers, or a text column's texts once plain
+    bool plain = false;
+    std::string texts;   // by reference: the distinct texts
+    std::vector<uint32_t> refs;
     std::unordered_map<std::string, uint32_t, internal::TextHash, std::equal_to<>> seen;
+
+    // Writes the rows so far as plain texts and drops the references; sizes
+    // the buffer for `rows` rows of the average length so far.
+    void MakePlain(size_t rows) {
+      std::vector<std::string_view> by_ref(seen.size());
+      for (const auto& [text, ref] : seen) by_ref[ref] = text;
+      values.reserve((texts.size() / std::max<size_t>(seen.size(), 1) + 1) * std::max(rows, refs.size()));
+      for (size_t row = 0; row < refs.size(); ++row) {
+        if (row > 0) values.push_back(',');
+        json_out::AppendString(values, by_ref[refs[row]]);
+      }
+      plain = true;
+      texts.clear();
+      texts.shrink_to_fit();
+      refs = {};
+      seen = {};
+    }
   };
   std::array<Column, N> columns;
-  for (Column& c : columns) c.values.reserve(rows_hint * 8);
+  for (size_t i = 0; i < N; ++i) {
+    if (fields[i].kind == FieldKind::kText) {
+      columns[i].refs.reserve(rows_hint);
+    } else {
+      columns[i].values.reserve(rows_hint * 8);
+    }
+  }
+  size_t rows = 0;
+  size_t next_check = kFirstCheck;
   for (bool first = true; st.Step(); first = false) {
     for (size_t i = 0; i < N; ++i) {
       const int col = static_cast<int>(i);
       Column& c = columns[i];
-      if (!first) c.values.push_back(',');
       switch (fields[i].kind) {
         case FieldKind::kId:
+          if (!first) c.values.push_back(',');
           json_out::AppendInt(c.values, st.Int(col));
           break;
         case FieldKind::kText: {
           const std::string_view text = st.TextOrNull(col).value_or(fields[i].text_if_null);
+          if (c.plain) {
+            if (!first) c.values.push_back(',');
+            json_out::AppendString(c.values, text);
+            break;
+          }
           auto it = c.seen.find(text);
           if (it == c.seen.end()) {
             it = c.seen.emplace(std::string(text), static_cast<uint32_t>(c.seen.size())).first;
             if (!c.texts.empty()) c.texts.push_back(',');
             json_out::AppendString(c.texts, text);
           }
-          json_out::AppendInt(c.values, it->second);
+          c.refs.push_back(it->second);
           break;
         }
         case FieldKind::kNumber:
+          if (!first) c.values.push_back(',');
           json_out::AppendDouble(c.values, st.DoubleOrNull(col).value_or(0));
           break;
       }
     }
+    if (++rows == next_check) {
+      next_check *= 2;
+      for (Column& c : columns) {
+        if (!c.plain && c.seen.size() * 10 > rows * 9) c.MakePlain(rows_hint);
+      }
+    }
   }
   size_t size = out.size() + 2;
-  for (size_t i = 0; i < N; ++i) size += fields[i].key.size() + columns[i].values.size() + columns[i].texts.size() + 24;
+  for (size_t i = 0; i < N; ++i) {
+    size += fields[i].key.size() + columns[i].values.size() + columns[i].texts.size() +
+            columns[i].refs.size() * 8 + 24;
+  }
   out.reserve(size);
   for (size_t i = 0; i < N; ++i) {
+    const Column& c = columns[i];
     internal::AppendKey(out, i == 0, fields[i].key);
-    if (fields[i].kind == FieldKind::kText) {
+    if (fields[i].kind == FieldKind::kText && !c.plain) {
       out.append("{\"texts\":[");
-      out.append(columns[i].texts);
+      out.append(c.texts);
       out.append("],\"refs\":[");
-      out.append(columns[i].values);
+      for (size_t row = 0; row < c.refs.size(); ++row) {
+        if (row > 0) out.push_back(',');
+        json_out::AppendInt(out, c.refs[row]);
+      }
       out.append("]}");
     } else {
       out.push_back('[');
-      out.append(columns[i].values);
+      out.append(c.values);
       out.push_back(']');
     }
   }
