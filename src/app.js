@@ -1435,7 +1435,7 @@ Editor.refreshRows = function (body) {
 function addRow() {
   var row = QuoteModel.newRow();
   // Lines that fill the view, read while its layout is still clean.
-  var fill = Editor.win ? Math.ceil(el('mainArea').clientHeight / Editor.win.height) + 2 : 0;
+  var fill = Editor.win ? Math.min(2 * Editor.WINDOW_MARGIN, Math.ceil(el('mainArea').clientHeight / Editor.win.height) + 2) : 0;
   _items.push(row);
   var body = el('itemsBody');
   if (body) {
