@@ -1149,7 +1149,7 @@ var Editor = {
   // Lines drawn before a jump (opening, a line added far from the view) is
   // painted; each costs most of a millisecond to lay out, and the margins
   // come after the paint (fillSoon), where the user does not wait for them.
-  WINDOW_FIRST: 20,
+  WINDOW_FIRST: 8,
   // The drawn lines [from, to) and the height of one line in px, while the
   // lines are drawn in part; null while all are drawn.
   win: null,
@@ -1201,10 +1201,12 @@ var Editor = {
     if (margin === undefined) margin = Editor.WINDOW_MARGIN;
     var main = el('mainArea');
     var top = main.getBoundingClientRect().top - body.rows[0].getBoundingClientRect().top;
+    // Lines [first, last) meet the view; a table starting below the view's
+    // top (top < 0) shows fewer.
     var first = Math.max(0, Math.floor(top / w.height));
-    var shown = Math.ceil(main.clientHeight / w.height) + 1;
+    var last = Math.max(0, Math.ceil((top + main.clientHeight) / w.height));
     var from = Math.max(0, Math.min(first, _items.length) - margin);
-    var to = Math.min(_items.length, first + shown + margin);
+    var to = Math.min(_items.length, last + margin);
     return { from: Math.min(from, to), to: to };
   },
 
@@ -1434,8 +1436,9 @@ Editor.refreshRows = function (body) {
 // others have not changed, and a long quote would redraw thousands.
 function addRow() {
   var row = QuoteModel.newRow();
-  // Lines that fill the view, read while its layout is still clean.
-  var fill = Editor.win ? Math.min(2 * Editor.WINDOW_MARGIN, Math.ceil(el('mainArea').clientHeight / Editor.win.height) + 2) : 0;
+  // Lines that fill the view, for a new line far from the drawn ones; read
+  // while the layout is still clean.
+  var fill = Editor.win && Editor.win.to !== _items.length ? Math.min(2 * Editor.WINDOW_MARGIN, Math.ceil(el('mainArea').clientHeight / Editor.win.height) + 2) : 0;
   _items.push(row);
   var body = el('itemsBody');
   if (body) {
