@@ -994,8 +994,7 @@ var Editor = {
         '<div class="card-head"><h3 class="card-title">Customer</h3>' +
           '<button class="btn btn-secondary btn-sm" onclick="pickCustomer()">Pick from saved</button></div>' +
         '<div class="grid2">' +
-          '<div><label for="fCustName">Name</label><input type="text" id="fCustName" list="custList" autocomplete="off" oninput="autofillCustomer(this.value)" value="' + esc(q.customer_name) + '">' +
-            '<datalist id="custList">' + Editor.customerOptions() + '</datalist></div>' +
+          '<div><label for="fCustName">Name</label><input type="text" id="fCustName" list="custList" autocomplete="off" oninput="autofillCustomer(this.value)" value="' + esc(q.customer_name) + '"></div>' +
           '<div><label for="fCustEmail">Email</label><input type="email" id="fCustEmail" value="' + esc(q.customer_email) + '"></div>' +
           '<div><label for="fCustPhone">Phone</label><input type="text" id="fCustPhone" value="' + esc(q.customer_phone) + '"></div>' +
           '<div><label for="fCustAddr">Address</label><input type="text" id="fCustAddr" value="' + esc(q.customer_address) + '"></div>' +
@@ -1085,8 +1084,9 @@ var Editor = {
   },
 
   // Puts part `k` of the notes into fNotes, keeping what was typed into the
-  // part shown before.
-  showNotes: function (k) {
+  // part shown before. A field just drawn is at its top already: setting its
+  // scroll position would lay the form out before its rows are in.
+  showNotes: function (k, fresh) {
     var n = Editor.notes;
     var f = el('fNotes');
     if (!f) return;
@@ -1094,7 +1094,7 @@ var Editor = {
     n.at = Math.max(0, Math.min(k, n.parts.length - 1));
     f.value = n.parts[n.at];
     n.shown = f.value;
-    f.scrollTop = 0;
+    if (!fresh) f.scrollTop = 0;
     var label = el('notesPart');
     if (label) {
       var chars = n.parts.reduce(function (sum, p) { return sum + p.length; }, 0);
@@ -1151,6 +1151,10 @@ var Editor = {
   // out again when one row is added. Fewer lines are all drawn.
   WINDOW_FROM: 300,
   WINDOW_MARGIN: 30,       // lines drawn beyond each edge of the view
+  // Lines drawn before a jump (opening, a line added far from the view) is
+  // painted; each costs most of a millisecond to lay out, and the margins
+  // come after the paint (fillSoon), where the user does not wait for them.
+  WINDOW_FIRST: 8,
   // The drawn lines [from, to) and the height of one line in px, while the
   // lines are drawn in part; null while all are drawn.
   win: null,
@@ -1195,16 +1199,41 @@ var Editor = {
     body.rows[body.rows.length - 1].cells[0].style.height = ((_items.length - w.to) * w.height) + 'px';
   },
 
-  // The lines to draw for the view of mainArea as it is scrolled now.
-  wantedWindow: function (body) {
+  // The lines to draw for the view of mainArea as it is scrolled now, with
+  // `margin` lines (WINDOW_MARGIN unless given) beyond each edge.
+  wantedWindow: function (body, margin) {
     var w = Editor.win;
+    if (margin === undefined) margin = Editor.WINDOW_MARGIN;
     var main = el('mainArea');
     var top = main.getBoundingClientRect().top - body.rows[0].getBoundingClientRect().top;
+    // Lines [first, last) meet the view; a table starting below the view's
+    // top (top < 0) shows fewer.
     var first = Math.max(0, Math.floor(top / w.height));
-    var shown = Math.ceil(main.clientHeight / w.height) + 1;
-    var from = Math.max(0, Math.min(first, _items.length) - Editor.WINDOW_MARGIN);
-    var to = Math.min(_items.length, first + shown + Editor.WINDOW_MARGIN);
+    var last = Math.max(0, Math.ceil((top + main.clientHeight) / w.height));
+    var from = Math.max(0, Math.min(first, _items.length) - margin);
+    var to = Math.min(_items.length, last + margin);
     return { from: Math.min(from, to), to: to };
+  },
+
+  // Draws the lines in view now unless `later` (the view is about to move),
+  // and the margins once the next frame is painted too, so they hold up
+  // neither the frame that shows the lines nor the one after it. Kept to the
+  // editor that asked: a quote opened meanwhile has its own window.
+  fillSoon: function (body, later) {
+    var w = Editor.win;
+    var want = later ? w : Editor.wantedWindow(body, 0);
+    if (want.from < w.from || want.to > w.to) {
+      var overlap = want.from <= w.to && want.to >= w.from;
+      Editor.setWindow(body, overlap ? Math.min(want.from, w.from) : want.from, overlap ? Math.max(want.to, w.to) : want.to);
+    }
+    var gen = Editor.gen;
+    requestAnimationFrame(function () {
+      requestAnimationFrame(function () {
+        setTimeout(function () {
+          if (gen === Editor.gen) Editor.onScroll();
+        }, 0);
+      });
+    });
   },
 
   // Scrolling the editor brings the lines into view before they are seen.
@@ -1327,10 +1356,11 @@ function renderForm(q) {
   Editor.win = null;
   Editor.notes = { parts: Editor.splitNotes(txt(q.notes)), at: 0, shown: '' };
   var main = el('mainArea');
-  main.innerHTML = Editor.formHTML(q);
-  Editor.showNotes(0);
-  // A quote opens at its top, not where the last view was scrolled to.
+  // A quote opens at its top, not where the last view was scrolled to. Done
+  // before the new form is in, whose layout it would otherwise force twice.
   main.scrollTop = 0;
+  main.innerHTML = Editor.formHTML(q);
+  Editor.showNotes(0, true);
   renderRows();
   calcTotals();
 }
@@ -1344,7 +1374,7 @@ function renderRows() {
     // Drawn from where the view is (the first lines on opening), then sized
     // to it once a drawn line gives the height of one.
     var from = Editor.win ? Math.min(Editor.win.from, _items.length) : 0;
-    var to = Math.min(_items.length, from + 2 * Editor.WINDOW_MARGIN);
+    var to = Math.min(_items.length, from + Editor.WINDOW_FIRST);
     body.innerHTML = Editor.gapHTML() + Editor.rowsHTML(from, to, s) + Editor.gapHTML();
     Editor.win = { from: from, to: to, height: 1 };
     if (to > from) Editor.win.height = (body.rows[to - from + 1].offsetTop - body.rows[1].offsetTop) / (to - from) || 1;
@@ -1356,7 +1386,7 @@ function renderRows() {
       el('mainArea').addEventListener('scroll', Editor.onScroll, { passive: true });
       Editor.scrollHooked = true;
     }
-    Editor.onScroll();
+    Editor.fillSoon(body);
     return;
   }
   Editor.win = null;
@@ -1411,6 +1441,9 @@ Editor.refreshRows = function (body) {
 // others have not changed, and a long quote would redraw thousands.
 function addRow() {
   var row = QuoteModel.newRow();
+  // Lines that fill the view, for a new line far from the drawn ones; read
+  // while the layout is still clean.
+  var fill = Editor.win && Editor.win.to !== _items.length ? Math.min(2 * Editor.WINDOW_MARGIN, Math.ceil(el('mainArea').clientHeight / Editor.win.height) + 2) : 0;
   _items.push(row);
   var body = el('itemsBody');
   if (body) {
@@ -1426,7 +1459,9 @@ function addRow() {
       w.to++;
       Editor.sizeGaps(body);
     } else {
-      Editor.setWindow(body, Math.max(0, _items.length - 2 * Editor.WINDOW_MARGIN), _items.length);
+      // The focus brings the new line into view: the lines above it fill it.
+      Editor.setWindow(body, Math.max(0, _items.length - fill), _items.length);
+      Editor.fillSoon(body, true);
     }
   }
   calcTotals();

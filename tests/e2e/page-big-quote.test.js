@@ -54,6 +54,9 @@ test('a quote of thousands of rows: adding and removing keep rows, labels, focus
     await p.openQuoteByNumber(d, 'QT-BIG');
     assert.equal(await d.executeScript('return _items.length'), ROWS);
     assert.ok((await drawn(d)) < 400, 'only the lines around the view are drawn');
+    // The lines beyond the view's edge follow the first paint without a scroll.
+    await h.waitFor(() => d.executeScript('return Editor.win.to >= Editor.wantedWindow(document.getElementById("itemsBody")).to'),
+      { what: 'the lines below the view drawn' });
     const expected = items.map((r) => ({ ...r }));
     const totals = () => {
       const t = QuoteModel.totals(expected, { tax: 10, discount_value: 0, discount_type: 'percent' });
@@ -98,6 +101,19 @@ test('a quote of thousands of rows: adding and removing keep rows, labels, focus
     expected[ROWS - 2].description = 'Site visit';
     await p.typeIn(await inLine(d, ROWS - 1, '.f-price'), '75');
     expected[ROWS - 2].price = '75';
+    assert.deepEqual([await p.text(d, 'tSub'), await p.text(d, 'tTotal')], totals());
+
+    // Added while the view is at the top, far from the lines drawn: the new
+    // line is drawn, focused and brought into view, the lines above it follow.
+    await d.executeScript('document.getElementById("mainArea").scrollTop = 0');
+    await line(d, 1);
+    await d.executeScript('document.querySelector(".add-row").click()');
+    expected.push(QuoteModel.newRow());
+    assert.deepEqual(await focused(d), { label: `Description, line ${ROWS}`, row: ROWS });
+    await h.waitFor(() => d.executeScript(`const r = document.activeElement.getBoundingClientRect();
+      const m = document.getElementById('mainArea').getBoundingClientRect();
+      return r.bottom > m.top && r.top < m.bottom && Editor.win.to === _items.length &&
+        Editor.win.from <= Editor.wantedWindow(document.getElementById('itemsBody')).from;`), { what: 'the new line in view, the lines above it drawn' });
     assert.deepEqual([await p.text(d, 'tSub'), await p.text(d, 'tTotal')], totals());
 
     await save(d);
