@@ -1,6 +1,11 @@
 #include "core/list_read_ahead.h"
 
 #include <sqlite3.h>
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include <cassert>
 #include <charconv>
@@ -19,6 +24,17 @@ namespace {
 constexpr int kBusyTimeoutMs = 100;
 // How often (in SQLite VM steps, a few rows) a read looks at the stop flag.
 constexpr int kProgressSteps = 1000;
+
+// On two cores the thread would take CPU from WebKit's start-up and hold the
+// first screen back; a little below the others it reads in what they leave,
+// and still gets a core whenever the page waits for it. Linux keeps the nice
+// value per thread. Failure is harmless.
+void LowerThisThreadsPriority() {
+#if defined(__linux__)
+  constexpr int kNice = 5;
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kNice);
+#endif
+}
 
 int64_t DataVersion(Connection& conn) {
   Statement st = conn.Prepare("PRAGMA data_version");
@@ -126,6 +142,7 @@ int ListReadAhead::OnProgress(void* self) {
 }
 
 void ListReadAhead::Run(std::string file) {
+  LowerThisThreadsPriority();
   try {
     constexpr int kFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
     // The baseline is read before any page, so a commit that any page could
