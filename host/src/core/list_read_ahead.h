@@ -40,8 +40,10 @@ class DbState;
 class ListReadAhead {
  public:
   // Pages read but not yet taken stop the thread at this many bytes of text
-  // until one is taken: a long list does not pile up in memory.
-  static constexpr size_t kDefaultMaxReadyBytes = size_t{64} << 20;
+  // until one is taken: a long list does not pile up in memory. About a
+  // dozen large pages: more than are read before the page asks for the first
+  // of them, and the thread reads them faster than the page takes them.
+  static constexpr size_t kDefaultMaxReadyBytes = size_t{32} << 20;
 
   // Starts reading the list of the database file `state` has open; `state`
   // is used only here. 1 <= first_limit, page_limit <= kMaxListPage. Never
