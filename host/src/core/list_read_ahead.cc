@@ -1,6 +1,9 @@
 #include "core/list_read_ahead.h"
 
 #include <sqlite3.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if defined(__linux__)
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -33,6 +36,15 @@ void LowerThisThreadsPriority() {
 #if defined(__linux__)
   constexpr int kNice = 5;
   setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kNice);
+#endif
+}
+
+// The pages were the thread's, and glibc keeps a thread's freed blocks (more
+// so as the shell asks it to keep large blocks mapped): without this the
+// list's pages would stay resident for the life of the process.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
 #endif
 }
 
@@ -99,11 +111,15 @@ void ListReadAhead::Stop() {
     stop_ = true;
     cv_.notify_all();
   }
-  if (thread_.joinable()) thread_.join();
-  std::lock_guard<std::mutex> lock(mu_);
-  ready_.clear();
-  ready_bytes_ = 0;
-  watch_.reset();
+  const bool ran = thread_.joinable();
+  if (ran) thread_.join();
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    ready_.clear();
+    ready_bytes_ = 0;
+    watch_.reset();
+  }
+  if (ran) ReturnFreedMemory();
 }
 
 std::optional<std::string> ListReadAhead::Take(std::optional<int64_t> before_id, int64_t limit) {
