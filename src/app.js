@@ -288,6 +288,9 @@ var ListView = {
   // redraws save more than a larger page costs), each appended and
   // drawn while the next is on its way, so a long list never holds the page
   // in one piece of work and the window answers input between pages.
+  // The program reads the first pages ahead in these sizes (kListFirstPage,
+  // kListPage in host/src/core/commands.h): change both together, or the
+  // read-ahead goes unused.
   FIRST_PAGE: 100,
   PAGE: 50000,
   loading: null,           // the running load's promise; null when none runs

@@ -8,6 +8,7 @@
 #include "core/db_state.h"
 #include "core/desktop.h"
 #include "core/errors.h"
+#include "core/list_read_ahead.h"
 #include "core/records.h"
 #include "core/text.h"
 
@@ -18,6 +19,7 @@ struct Context {
   std::string_view name;
   DbState* state;
   Desktop* desktop;
+  ListReadAhead* list_ahead;
   const args::Json& args;
 };
 
@@ -39,6 +41,14 @@ constexpr std::array<Entry, 20> kCommands = {{
      [](const Context& x) {
        const std::optional<int64_t> before_id = args::OptionalId(x.args, x.name, "before_id");
        const int64_t limit = args::IntInRange(x.args, x.name, "limit", 1, c::kMaxListPage);
+       if (x.list_ahead != nullptr) {
+         // A poisoned state fails the call below, as without a read-ahead.
+         if (x.state->poisoned()) {
+           x.list_ahead->Stop();
+         } else if (std::optional<std::string> page = x.list_ahead->Take(before_id, limit)) {
+           return std::move(*page);
+         }
+       }
        return c::ListQuotesPage(*x.state, before_id, limit);
      }},
     {"get_list_record", true, false,
@@ -108,6 +118,9 @@ std::vector<std::string_view> CommandTable::Names() {
 
 CommandTable::CommandTable(DbState* state, Desktop* desktop) : state_(state), desktop_(desktop) {}
 
+CommandTable::CommandTable(DbState* state, Desktop* desktop, ListReadAhead* list_ahead)
+    : state_(state), desktop_(desktop), list_ahead_(list_ahead) {}
+
 Reply CommandTable::Invoke(std::string_view name, std::string_view args_json) {
   try {
     // A C-string caller would see a shorter name than the one sent.
@@ -123,7 +136,7 @@ Reply CommandTable::Invoke(std::string_view name, std::string_view args_json) {
       return Fail("no desktop is available for command `" + std::string(name) + "`");
     }
     const args::Json args = args::ParseObject(entry->name, args_json);
-    return Reply{true, entry->handler(Context{entry->name, state_, desktop_, args})};
+    return Reply{true, entry->handler(Context{entry->name, state_, desktop_, list_ahead_, args})};
   } catch (const CommandError& e) {
     return Fail(e.what());
   } catch (const std::exception& e) {

@@ -15,6 +15,7 @@ namespace quotes {
 
 class DbState;
 class Desktop;
+class ListReadAhead;
 
 struct Reply {
   bool ok = false;
@@ -29,6 +30,9 @@ class CommandTable {
   // database registered): commands that need it then fail with a text that
   // names the missing state and the command.
   CommandTable(DbState* state, Desktop* desktop);
+  // As above, and list_quotes_page takes its pages from `list_ahead` while
+  // it has them (see ListReadAhead); `list_ahead` must outlive the table.
+  CommandTable(DbState* state, Desktop* desktop, ListReadAhead* list_ahead);
 
   // Runs the command `name` with `args_json` (a JSON object as text).
   // Must be called from one thread at a time only for the desktop's sake; the
@@ -42,6 +46,7 @@ class CommandTable {
  private:
   DbState* state_;
   Desktop* desktop_;
+  ListReadAhead* list_ahead_ = nullptr;
 };
 
 }  // namespace quotes

@@ -13,6 +13,7 @@
 
 namespace quotes {
 
+class Connection;
 class DbState;
 class Desktop;
 
@@ -29,6 +30,15 @@ inline constexpr int64_t kMaxListPage = 100000;
 // record: {"id":[...],"customer_name":{"texts":[...],"refs":[...]},...},
 // a text column whose texts mostly differ as a plain array.
 std::string ListQuotesPage(DbState& state, std::optional<int64_t> before_id, int64_t limit);
+// The same page read on `conn`, for a reader with a connection of its own
+// (ListReadAhead). Throws DbError as above.
+std::string ListQuotesPage(Connection& conn, std::optional<int64_t> before_id, int64_t limit);
+// The page sizes the page asks list_quotes_page for (ListView.FIRST_PAGE and
+// ListView.PAGE in src/app.js): a first screen, then large pages. The shell
+// reads ahead in these sizes; should the page ask in others, the read-ahead
+// is just not used.
+inline constexpr int64_t kListFirstPage = 100;
+inline constexpr int64_t kListPage = 50000;
 // The list record of quote `id`, or JSON null when there is no such quote.
 std::string GetListRecord(DbState& state, int64_t id);
 std::string GetQuote(DbState& state, int64_t id);

@@ -123,15 +123,18 @@ std::string ListQuotes(DbState& state) {
 }
 
 std::string ListQuotesPage(DbState& state, std::optional<int64_t> before_id, int64_t limit) {
+  return state.WithConnection(
+      [&](Connection& conn) { return ListQuotesPage(conn, before_id, limit); });
+}
+
+std::string ListQuotesPage(Connection& conn, std::optional<int64_t> before_id, int64_t limit) {
   assert(limit >= 1 && limit <= kMaxListPage);
-  return state.WithConnection([&](Connection& conn) {
-    Statement st = conn.Prepare(before_id ? kNextPageSql : kFirstPageSql);
-    st.BindInt(1, limit);
-    if (before_id) st.BindInt(2, *before_id);
-    std::string out;
-    AppendColumnsJson(out, st, kQuoteListFields, static_cast<size_t>(limit));
-    return out;
-  });
+  Statement st = conn.Prepare(before_id ? kNextPageSql : kFirstPageSql);
+  st.BindInt(1, limit);
+  if (before_id) st.BindInt(2, *before_id);
+  std::string out;
+  AppendColumnsJson(out, st, kQuoteListFields, static_cast<size_t>(limit));
+  return out;
 }
 
 std::string GetListRecord(DbState& state, int64_t id) {

@@ -12,7 +12,9 @@
 #include <string>
 
 #include "core/app_config.h"
+#include "core/commands.h"
 #include "core/db_state.h"
+#include "core/list_read_ahead.h"
 #include "large_buffers.h"
 #include "main_window.h"
 #include "startup.h"
@@ -46,9 +48,14 @@ int main() {
     return Fatal(e.what());
   }
 
+  // Reads the list's first pages while WebKit starts its processes and
+  // loads the page, which would otherwise leave the database idle.
+  quotes::ListReadAhead list_ahead(*state, quotes::commands::kListFirstPage,
+                                   quotes::commands::kListPage);
+
   std::unique_ptr<quotes::shell::MainWindow> window;
   try {
-    window = std::make_unique<quotes::shell::MainWindow>(state.get());
+    window = std::make_unique<quotes::shell::MainWindow>(state.get(), &list_ahead);
   } catch (const std::exception& e) {
     return Fatal(e.what());
   }

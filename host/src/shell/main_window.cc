@@ -51,8 +51,8 @@ void OnViewClose(WebKitWebView* /*view*/, gpointer window) {
 
 }  // namespace
 
-MainWindow::MainWindow(DbState* state)
-    : window_(NewWindow()), desktop_(window_), table_(state, &desktop_) {
+MainWindow::MainWindow(DbState* state, ListReadAhead* list_ahead)
+    : window_(NewWindow()), desktop_(window_), table_(state, &desktop_, list_ahead) {
   // Compiles while the rest is built.
   LocalOnlyFilter filter;
   filter.Start();

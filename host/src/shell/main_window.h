@@ -14,10 +14,11 @@ namespace quotes::shell {
 class MainWindow {
  public:
   // Builds the window and its web view (not shown yet). Commands reach
-  // `state`, which must outlive the window. Destroying the window (closing
+  // `state`, and list_quotes_page the pages of `list_ahead` (may be null);
+  // both must outlive the window. Destroying the window (closing
   // it, or the page/WebDriver closing the view) quits the GTK main loop.
   // Throws std::runtime_error when the page's content filter cannot be made.
-  explicit MainWindow(DbState* state);
+  MainWindow(DbState* state, ListReadAhead* list_ahead);
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
