@@ -137,6 +137,27 @@ class DbCache {
   }
 }
 
+// The environment of a program started on its own under `display`: home,
+// data, config and cache folders of its own under `root` (made here), no
+// session bus, no accessibility bus, settings in memory.
+function isolatedEnv(root, display) {
+  for (const d of ['home', 'data', 'config', 'cache']) fs.mkdirSync(path.join(root, d), { recursive: true });
+  return {
+    PATH: process.env.PATH,
+    LANG: 'C.UTF-8',
+    DISPLAY: display,
+    HOME: path.join(root, 'home'),
+    XDG_DATA_HOME: path.join(root, 'data'),
+    XDG_CONFIG_HOME: path.join(root, 'config'),
+    XDG_CACHE_HOME: path.join(root, 'cache'),
+    XDG_RUNTIME_DIR: path.join(root, 'cache'),
+    GSETTINGS_BACKEND: 'memory',
+    NO_AT_BRIDGE: '1',
+    // No session bus here: say so rather than have GIO try to start one.
+    DBUS_SESSION_BUS_ADDRESS: 'disabled:',
+  };
+}
+
 // `root` and all its descendants (WebKit's web and network processes).
 function processTree(root) {
   const parent = new Map();
@@ -245,6 +266,7 @@ module.exports = {
   cliPath,
   makeDb,
   DbCache,
+  isolatedEnv,
   processTree,
   unionMB,
   peakSampler,

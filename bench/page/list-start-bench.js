@@ -33,21 +33,7 @@ if (!REF) {
 }
 
 function envFor(root, display) {
-  for (const d of ['home', 'data', 'config', 'cache']) fs.mkdirSync(path.join(root, d), { recursive: true });
-  return {
-    PATH: process.env.PATH,
-    LANG: 'C.UTF-8',
-    DISPLAY: display,
-    HOME: path.join(root, 'home'),
-    XDG_DATA_HOME: path.join(root, 'data'),
-    XDG_CONFIG_HOME: path.join(root, 'config'),
-    XDG_CACHE_HOME: path.join(root, 'cache'),
-    XDG_RUNTIME_DIR: path.join(root, 'cache'),
-    GSETTINGS_BACKEND: 'memory',
-    NO_AT_BRIDGE: '1',
-    DBUS_SESSION_BUS_ADDRESS: 'disabled:',
-    QUOTES_TRACE_STARTUP: '1',
-  };
+  return { ...b.isolatedEnv(root, display), QUOTES_TRACE_STARTUP: '1' };
 }
 
 async function runOnce(bin, env) {

@@ -125,24 +125,7 @@ async function main() {
   const xvfb = await startXvfb();
   try {
     const bare = buildBare(tmp);
-    const envFor = (name) => {
-      const root = path.join(tmp, name);
-      for (const d of ['home', 'data', 'config', 'cache']) fs.mkdirSync(path.join(root, d), { recursive: true });
-      return {
-        PATH: process.env.PATH,
-        LANG: 'C.UTF-8',
-        DISPLAY: xvfb.display,
-        HOME: path.join(root, 'home'),
-        XDG_DATA_HOME: path.join(root, 'data'),
-        XDG_CONFIG_HOME: path.join(root, 'config'),
-        XDG_CACHE_HOME: path.join(root, 'cache'),
-        XDG_RUNTIME_DIR: path.join(root, 'cache'),
-        GSETTINGS_BACKEND: 'memory',
-        NO_AT_BRIDGE: '1',
-        // No session bus here: say so rather than have GIO try to start one.
-        DBUS_SESSION_BUS_ADDRESS: 'disabled:',
-      };
-    };
+    const envFor = (name) => b.isolatedEnv(path.join(tmp, name), xvfb.display);
     const bareSubject = { name: 'bare WebKitGTK window', bin: bare, env: envFor('bare'), markers: ['bare: page drawn'] };
     const webkit = execFileSync('pkg-config', ['--modversion', 'webkit2gtk-4.1'], { encoding: 'utf8' }).trim();
     console.log(`WebKitGTK ${webkit}, Xvfb ${xvfb.display}, ${os.cpus().length} CPUs, load ${os.loadavg()[0].toFixed(1)}`);
