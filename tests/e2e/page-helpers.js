@@ -126,12 +126,17 @@ async function text(driver, id) {
   return driver.executeScript('const e = document.getElementById(arguments[0]); return e ? e.textContent : null;', id);
 }
 
-// Waits for the toast to show exactly `message`.
+// Waits for the toast to say exactly `message`, then takes the text down, so
+// the next wait for the same message needs a toast of its own. The shown
+// state is not waited for: an earlier toast's timer may hide this one early.
 async function toast(driver, message) {
   await h.waitFor(
     () =>
       driver.executeScript(
-        'const t = document.getElementById("toast"); return t.classList.contains("show") && t.textContent === arguments[0];',
+        `const t = document.getElementById("toast");
+         if (t.textContent !== arguments[0]) return false;
+         t.textContent = "";
+         return true;`,
         message,
       ),
     { what: `the toast "${message}"` },
