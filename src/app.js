@@ -407,10 +407,11 @@ var ListView = {
     var col = function (key) {
       var t = c[key];
       if (Array.isArray(t) && t.length === n) return [t, null];
-      if (!t || !Array.isArray(t.texts) || !Array.isArray(t.refs) || t.refs.length !== n) {
+      if (!t || !Array.isArray(t.texts) || typeof t.refs !== 'string' || !(t.width >= 1 && t.width <= 3) ||
+          t.refs.length !== n * t.width) {
         throw new Error('the list page is malformed at ' + key);
       }
-      return [t.texts, t.refs];
+      return [t.texts, ListView.refsOf(t.refs, t.width, n, t.texts.length, key)];
     };
     var number = col('quote_number'), name = col('customer_name'), date = col('quote_date');
     var valid = col('valid_until'), status = col('status'), currency = col('currency');
@@ -430,6 +431,33 @@ var ListView = {
     }
     return out;
   },
+
+  // A text column's references: `n` numbers of `width` base64url digits
+  // each (most significant first), each below `count`.
+  refsOf: function (text, width, n, count, key) {
+    var digit = ListView.refDigits;
+    if (!digit) {
+      digit = ListView.refDigits = new Int8Array(128).fill(-1);
+      var alphabet = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+      for (var a = 0; a < 64; a++) digit[alphabet.charCodeAt(a)] = a;
+    }
+    var refs = new Int32Array(n);
+    var bad = false;
+    for (var i = 0, at = 0; i < n; i++) {
+      var ref = 0;
+      for (var d = 0; d < width; d++) {
+        var code = text.charCodeAt(at++);
+        var v = code < 128 ? digit[code] : -1;
+        bad = bad || v < 0;
+        ref = ref * 64 + v;
+      }
+      refs[i] = ref;
+      bad = bad || ref >= count;
+    }
+    if (bad) throw new Error('the list page is malformed at ' + key);
+    return refs;
+  },
+  refDigits: null,
 
   // Loads the list page by page into a new array, which becomes `quotes`
   // with the first page. Each large page is asked for before the one in hand
@@ -2665,6 +2693,7 @@ if (typeof module === 'object' && module && module.exports) {
   module.exports = {
     CURRENCY_SYMBOLS: CURRENCY_SYMBOLS,
     txt: txt, esc: esc, sym: sym, fmt: fmt, statusClass: statusClass,
-    Format: Format, QuoteModel: QuoteModel, Editor: Editor, Printing: Printing, Reports: Reports, Sharing: Sharing
+    Format: Format, QuoteModel: QuoteModel, Editor: Editor, Printing: Printing, Reports: Reports, Sharing: Sharing,
+    ListView: ListView
   };
 }

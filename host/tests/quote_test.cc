@@ -58,14 +58,35 @@ TEST_F(QuoteTest, NullColumnsReadAsTheirDefaults) {
   EXPECT_EQ(q["currency"], "USD");
 }
 
+// Row `row`'s reference of a text column sent by reference: `width`
+// base64url digits, most significant first.
+size_t RefAt(const Json& column, size_t row) {
+  static const std::string digits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  const size_t width = column.at("width").get<size_t>();
+  const std::string refs = column.at("refs").get<std::string>();
+  size_t ref = 0;
+  for (size_t d = 0; d < width; ++d) {
+    const size_t digit = digits.find(refs.at(row * width + d));
+    EXPECT_NE(digit, std::string::npos);
+    ref = ref * 64 + digit;
+  }
+  return ref;
+}
+
 // A page of list_quotes_page (columns; texts by reference) as list records.
 Json PageRecords(const Json& page) {
+  const size_t rows = page.at("id").size();
+  for (auto& [key, column] : page.items()) {
+    if (column.is_object()) {
+      EXPECT_EQ(column.at("refs").get<std::string>().size(), rows * column.at("width").get<size_t>()) << key;
+    }
+  }
   Json records = Json::array();
-  for (size_t i = 0; i < page.at("id").size(); ++i) {
+  for (size_t i = 0; i < rows; ++i) {
     Json r = Json::object();
     for (auto& [key, column] : page.items()) {
-      r[key] = column.is_object() ? column.at("texts").at(column.at("refs").at(i).get<size_t>())
-                                  : column.at(i);
+      r[key] = column.is_object() ? column.at("texts").at(RefAt(column, i)) : column.at(i);
     }
     records.push_back(r);
   }
@@ -76,11 +97,12 @@ Json PageRecords(const Json& page) {
 // list_quotes exactly, gaps of deleted and hand-made ids (0, negative) included.
 TEST_F(QuoteTest, ListPagesWalkTheWholeListByKeyset) {
   const Json empty = Ok("list_quotes_page", {{"limit", 5}});
-  const std::string no_texts = R"({"texts":[],"refs":[]})";
-  EXPECT_EQ(empty.dump(), R"({"id":[],"quote_number":)" + no_texts + R"(,"customer_name":)" +
-                              no_texts + R"(,"quote_date":)" + no_texts + R"(,"valid_until":)" +
-                              no_texts + R"(,"total":[],"status":)" + no_texts +
-                              R"(,"currency":)" + no_texts + "}");
+  const std::string no_texts = R"({"texts":[],"width":1,"refs":""})";
+  std::string expected = R"({"id":[])";
+  for (const char* key : {"quote_number", "customer_name", "quote_date", "valid_until", "total", "status", "currency"}) {
+    expected.append(",\"").append(key).append("\":").append(std::string_view(key) == "total" ? "[]" : no_texts);
+  }
+  EXPECT_EQ(empty.dump(), expected + "}");
   Sql("INSERT INTO quotes (id, quote_number) VALUES (-4, 'N'), (0, 'Z')");
   for (int i = 1; i <= 8; ++i) {
     Ok("save_quote", {{"quote", {{"quote_number", "QT-" + std::to_string(i)}}}});
@@ -105,7 +127,7 @@ TEST_F(QuoteTest, ListPagesWalkTheWholeListByKeyset) {
             all[0]);
   EXPECT_EQ(PageRecords(Ok("list_quotes_page", {{"before_id", -4}, {"limit", 2}})), Json::array());
   EXPECT_EQ(PageRecords(Ok("list_quotes_page", {{"before_id", 1}, {"limit", 9}})),
-            Json::parse("[" + all[6].dump() + "," + all[7].dump() + "]"));
+            Json::array({all[6], all[7]}));
 }
 
 // Each distinct text of a column is sent once per page, in order of first use.
@@ -115,9 +137,24 @@ TEST_F(QuoteTest, ListPageSendsARepeatedTextOnce) {
   }
   const Json page = Ok("list_quotes_page", {{"limit", 10}});
   EXPECT_EQ(page["customer_name"],
-            Json::parse(R"({"texts":["Acme","","Bakery"],"refs":[0,1,0,2,0]})"));
-  EXPECT_EQ(page["status"], Json::parse(R"({"texts":["sent"],"refs":[0,0,0,0,0]})"));
+            Json::parse(R"({"texts":["Acme","","Bakery"],"width":1,"refs":"ABACA"})"));
+  EXPECT_EQ(page["status"], Json::parse(R"({"texts":["sent"],"width":1,"refs":"AAAAA"})"));
   EXPECT_EQ(page["id"], Json::parse("[5,4,3,2,1]"));
+}
+
+// References take as many digits as the largest needs, every row the same.
+TEST_F(QuoteTest, ListPageReferenceWidthFollowsTheNumberOfTexts) {
+  for (const auto& [texts, width] : {std::pair{64, 1}, {65, 2}, {4096, 2}, {4097, 3}}) {
+    Sql("DELETE FROM quotes");
+    // Each name twice in a row: half the texts distinct, so never plain.
+    Sql("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < " +
+        std::to_string(2 * texts - 1) + ") INSERT INTO quotes (customer_name) SELECT 'C' || (i / 2) FROM k");
+    const Json page = Ok("list_quotes_page", {{"limit", 2 * texts}});
+    ASSERT_TRUE(page["customer_name"].is_object()) << texts;
+    EXPECT_EQ(page["customer_name"]["texts"].size(), static_cast<size_t>(texts));
+    EXPECT_EQ(page["customer_name"]["width"], width) << texts;
+    EXPECT_EQ(PageRecords(page), Ok("list_quotes")) << texts;
+  }
 }
 
 // A column whose texts nearly all differ goes as a plain array, the rows

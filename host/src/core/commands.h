@@ -27,8 +27,9 @@ inline constexpr int64_t kMaxListPage = 100000;
 // newest first; without `before_id` from the newest. Same records, defaults
 // and read errors as ListQuotes, so the pages in turn make up its list; sent
 // as columns (AppendColumnsJson), a fraction of the size of one object per
-// record: {"id":[...],"customer_name":{"texts":[...],"refs":[...]},...},
-// a text column whose texts mostly differ as a plain array.
+// record: {"id":[...],"customer_name":{"texts":[...],"width":1,"refs":"AAB..."},...},
+// references as base64url digits, a text column whose texts mostly differ as
+// a plain array.
 std::string ListQuotesPage(DbState& state, std::optional<int64_t> before_id, int64_t limit);
 // The same page read on `conn`, for a reader with a connection of its own
 // (ListReadAhead). Throws DbError as above.

@@ -137,16 +137,23 @@ struct TextHash {
 
 // Appends every remaining row of `st` as one JSON object of columns, under
 // each field's key in list order. A number or id column is the array of its
-// values. A text column is {"texts":[...],"refs":[...]}: each distinct text
-// once, in order of first use, and per row the index of its text; or, once
+// values. A text column is {"texts":[...],"width":W,"refs":"..."}: each
+// distinct text once, in order of first use, and one string of references,
+// the index of each row's text in W digits of base64url's alphabet
+// (kRefDigits, most significant first; W the fewest that hold the largest
+// index, so 1 up to 64 texts, 2 up to 4,096, 3 up to 262,144). Or, once
 // nearly all of its texts differ (over 90% of the first 1024, 2048, ... rows:
 // quote numbers), the plain array of its texts, as a reference per row would
 // only add to the size and to the hashing. NULLs read as their field's
 // read value. Far smaller than an array of objects (no key per value, a
 // repeated text sent once), and quicker to send and to parse, since a reader
-// makes each distinct text once. A row that cannot be read throws DbError,
-// and nothing is returned for any row.
+// makes each distinct text once; references as a string because a JSON
+// parser reads a string of 50,000 digits many times faster than an array of
+// 50,000 numbers. A row that cannot be read throws DbError, and nothing is
+// returned for any row.
 // `rows_hint`, when known (a page's limit), sizes the buffers up front.
+inline constexpr char kRefDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
 template <typename R, size_t N>
 void AppendColumnsJson(std::string& out, Statement& st, const std::array<Field<R>, N>& fields,
                        size_t rows_hint = 0) {
@@ -226,21 +233,24 @@ void AppendColumnsJson(std::string& out, Statement& st, const std::array<Field<R
   size_t size = out.size() + 2;
   for (size_t i = 0; i < N; ++i) {
     size += fields[i].key.size() + columns[i].values.size() + columns[i].texts.size() +
-            columns[i].refs.size() * 8 + 24;
+            columns[i].refs.size() * 3 + 40;
   }
   out.reserve(size);
   for (size_t i = 0; i < N; ++i) {
     const Column& c = columns[i];
     internal::AppendKey(out, i == 0, fields[i].key);
     if (fields[i].kind == FieldKind::kText && !c.plain) {
+      int width = 1;
+      while ((uint64_t{1} << (6 * width)) < c.seen.size()) ++width;
       out.append("{\"texts\":[");
       out.append(c.texts);
-      out.append("],\"refs\":[");
-      for (size_t row = 0; row < c.refs.size(); ++row) {
-        if (row > 0) out.push_back(',');
-        json_out::AppendInt(out, c.refs[row]);
+      out.append("],\"width\":");
+      json_out::AppendInt(out, width);
+      out.append(",\"refs\":\"");
+      for (const uint32_t ref : c.refs) {
+        for (int digit = width - 1; digit >= 0; --digit) out.push_back(kRefDigits[(ref >> (6 * digit)) & 63]);
       }
-      out.append("]}");
+      out.append("\"}");
     } else {
       out.push_back('[');
       out.append(c.values);
