@@ -293,6 +293,11 @@ var ListView = {
   // read-ahead goes unused.
   FIRST_PAGE: 100,
   PAGE: 50000,
+  // While pages arrive the list is drawn again at most this often (and
+  // after the last): each drawing repaints the list area in software, which
+  // took a third of the time per page; the screen shows the newest quotes,
+  // which later pages do not change, so only the counts and the scroll bar lag.
+  DRAW_EVERY_MS: 250,
   loading: null,           // the running load's promise; null when none runs
   loadGen: 0,              // bumped by every load, so a load that was overtaken stops
   version: 0,              // bumped whenever a record of `quotes` is put or dropped
@@ -461,11 +466,13 @@ var ListView = {
 
   // Loads the list page by page into a new array, which becomes `quotes`
   // with the first page. Each large page is asked for before the one in hand
-  // is drawn, so the backend reads while the page draws; the first of them
+  // is read, so the backend sends while the page works; the first of them
   // only once the first screen is painted, as its work would hold that frame
-  // back. Stops when a newer load has started.
+  // back. Pages are drawn every DRAW_EVERY_MS and at the end. Stops when a
+  // newer load has started.
   loadPages: async function (gen) {
     var fresh = null;
+    var drawnAt = 0;
     var limit = ListView.FIRST_PAGE;
     var next = DB.listQuotesPage(null, limit);
     try {
@@ -487,10 +494,14 @@ var ListView = {
           if (!more) return;
           await ListView.painted();
           if (gen !== ListView.loadGen) return;
+          drawnAt = performance.now();
           next = DB.listQuotesPage(last, limit);
         } else {
           for (var i = 0; i < page.length; i++) fresh.push(page[i]);
-          applyFilters();
+          if (!more || performance.now() - drawnAt >= ListView.DRAW_EVERY_MS) {
+            applyFilters();
+            drawnAt = performance.now();
+          }
         }
         if (!more) return;
       }

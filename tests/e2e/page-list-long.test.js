@@ -66,6 +66,16 @@ test('a list of many pages loads whole: counts, order, search and tabs', async (
     await searchFor(d, '');
     assert.equal(String(await viewSize(d)), storedCounts(app).cDeclined);
     assert.deepEqual(await p.counts(d), storedCounts(app), 'counts ignore search and tab');
+
+    // Loaded in many pages, drawn only at the end: the same list, counts and tab.
+    await d.executeAsyncScript(`const done = arguments[arguments.length - 1];
+      ListView.PAGE = 7000;
+      ListView.DRAW_EVERY_MS = 1e9;
+      document.getElementById('cAll').textContent = '';
+      loadList().then(() => done(), (e) => done(String(e)));`);
+    assert.deepEqual(await p.counts(d), storedCounts(app));
+    assert.equal(String(await viewSize(d)), storedCounts(app).cDeclined);
+    assert.equal(await listMatchesStore(d), 'same');
   } finally {
     await app.stop();
   }
