@@ -112,6 +112,14 @@ function makeDb(file, fill) {
   fs.mkdirSync(path.dirname(file), { recursive: true });
   execFileSync(cliPath(), ['--db', file, 'get_business'], { stdio: 'ignore' });
   if (fill) fill(file);
+  settleDisk();
+}
+
+// Writes out what is waiting to go to disk. Call after making or copying a
+// large file: at a million quotes its write-back ran into the first timed
+// runs and slowed them by up to a second.
+function settleDisk() {
+  execFileSync('sync');
 }
 
 // Databases made once per key in a temp folder, for a whole run.
@@ -265,6 +273,7 @@ module.exports = {
   fillQuotes,
   cliPath,
   makeDb,
+  settleDisk,
   DbCache,
   isolatedEnv,
   processTree,

@@ -91,6 +91,7 @@ const line = (label, xs) =>
       const copy = path.join(subjects[1].env.XDG_DATA_HOME, 'com.marrowfield.quotes', 'quotes.db');
       fs.mkdirSync(path.dirname(copy), { recursive: true });
       fs.copyFileSync(db, copy);
+      b.settleDisk();
       for (const s of subjects) await runOnce(s.bin, s.env); // warm-up
       for (let i = 0; i < PAIRS; i++) {
         for (const s of i % 2 ? [...subjects].reverse() : subjects) s.runs.push(await runOnce(s.bin, s.env));

@@ -136,6 +136,7 @@ async function main() {
       const dbPath = path.join(env.XDG_DATA_HOME, 'com.marrowfield.quotes', 'quotes.db');
       fs.mkdirSync(path.dirname(dbPath), { recursive: true });
       fs.copyFileSync(dbs.quotes(rows), dbPath);
+      b.settleDisk();
       // Waits for the last marker; the first screen is seen only if the page draws it apart.
       const quotesSubject = { name: `quotes, ${rows} quotes`, bin: quotes, env: { ...env, QUOTES_TRACE_STARTUP: '1' }, markers: [FIRST, DRAWN] };
       const [tb, tq] = await b.interleave([bareSubject, quotesSubject], PAIRS, (s) => runOnce(s, false));
