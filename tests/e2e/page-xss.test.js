@@ -88,8 +88,10 @@ const CUSTOMER = {
 // attribute the page never writes itself.
 async function injected(d) {
   return d.executeScript(`
+    // The page's own scripts come inside the document, named by their last line.
     const own = new Set(['db.js', 'app.js']);
-    const scripts = Array.from(document.scripts).filter((s) => !own.has((s.getAttribute('src') || '').split('/').pop()));
+    const name = (s) => (s.text.match(/\\n\\/\\/# sourceURL=(\\S+)\\n$/) || [])[1] || '';
+    const scripts = Array.from(document.scripts).filter((s) => !own.has(name(s)));
     const attrs = Array.from(document.querySelectorAll('*')).filter((e) =>
       e.hasAttribute('onerror') || e.hasAttribute('onload') || e.hasAttribute('data-x'));
     const imgs = Array.from(document.images).filter((i) => /\\/x$/.test(i.src) || i.getAttribute('src') === 'x');

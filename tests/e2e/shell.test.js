@@ -182,7 +182,13 @@ describe('bridge and private origin', () => {
     assert.equal(byPath['/app.js'].type, 'text/javascript');
     assert.equal(byPath['/styles.css'].type, 'text/css');
     assert.equal(byPath['/styles.css'].body, src('styles.css'));
-    const index = src('index.html');
+    // The document comes with its stylesheet and scripts inside it.
+    const index = src('index.html')
+      .replace('<link rel="stylesheet" href="styles.css">', () => `<style>${src('styles.css')}</style>`)
+      .replace('<script src="db.js"></script>', () => `<script>${src('db.js')}\n//# sourceURL=db.js\n</script>`)
+      .replace('<script src="app.js"></script>', () => `<script>${src('app.js')}\n//# sourceURL=app.js\n</script>`);
+    assert.notEqual(index, src('index.html'));
+    assert.equal(byPath['/app.js'].body, src('app.js'));
     for (const p of ['/index.html', '/', '/reports', '/a/b/']) {
       assert.equal(byPath[p].type, 'text/html', p);
       assert.equal(byPath[p].body, index, p);

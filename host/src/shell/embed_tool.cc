@@ -1,14 +1,23 @@
 // Build-time tool: turns files into a C++ source file holding their bytes,
 // so the program carries its page and icons and reads nothing from disk.
 //
-//   embed_tool OUT.cc SYMBOL [--brotli] NAME=PATH...
+//   embed_tool OUT.cc SYMBOL [--brotli] [--inline-into NAME] NAME=PATH...
 //
 // Writes OUT.cc defining `const quotes::shell::EmbeddedFile SYMBOL[]` and
 // `const size_t SYMBOL_count`. With --brotli each file is stored
 // Brotli-compressed (quality 11) and `compressed` is true.
+// With --inline-into, the document NAME is stored with the other files'
+// contents in place of its `<link rel="stylesheet" href="F">` and
+// `<script src="F"></script>` tags (each file still stored as itself): the
+// page then starts with one request, not four, which was about 40 ms sooner
+// to its first screen. A script is marked `//# sourceURL=F`, so errors still
+// name its file and line. Text that would end or upset the inline element
+// early (`</script`, `<!--`, `</style`) fails the build rather than the page.
 // On any failure it prints the reason and exits 1 without leaving OUT.cc.
 #include <brotli/encode.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -38,6 +47,41 @@ bool Compress(const std::string& in, std::string* out) {
   return true;
 }
 
+bool HoldsNoCase(const std::string& text, const std::string& needle) {
+  auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  return std::search(text.begin(), text.end(), needle.begin(), needle.end(),
+                     [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
+}
+
+struct File {
+  std::string name, plain;
+};
+
+// Puts the files linked from `doc` into it (see the header). Returns false
+// with `why` set when a file cannot be put inline.
+bool InlineInto(File& doc, const std::vector<File>& files, std::string* why) {
+  for (const File& f : files) {
+    if (&f == &doc) continue;
+    const bool script = f.name.size() > 3 && f.name.compare(f.name.size() - 3, 3, ".js") == 0;
+    const std::string tag = script ? "<script src=\"" + f.name + "\"></script>"
+                                   : "<link rel=\"stylesheet\" href=\"" + f.name + "\">";
+    const size_t at = doc.plain.find(tag);
+    if (at == std::string::npos) continue;
+    for (const char* bad : script ? std::vector<const char*>{"</script", "<!--"}
+                                  : std::vector<const char*>{"</style"}) {
+      if (HoldsNoCase(f.plain, bad)) {
+        *why = f.name + " holds \"" + bad + "\", which would end its inline element early";
+        return false;
+      }
+    }
+    const std::string element = script
+        ? "<script>" + f.plain + "\n//# sourceURL=" + f.name + "\n</script>"
+        : "<style>" + f.plain + "</style>";
+    doc.plain.replace(at, tag.size(), element);
+  }
+  return true;
+}
+
 void AppendBytes(std::ostringstream& os, const std::string& bytes) {
   static const char kHex[] = "0123456789abcdef";
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -58,12 +102,16 @@ int main(int argc, char** argv) {
   const std::string out_path = argv[1];
   const std::string symbol = argv[2];
   bool brotli = false;
-  std::ostringstream data, table;
-  size_t count = 0;
+  std::string inline_into;
+  std::vector<File> files;
   for (int i = 3; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--brotli") {
       brotli = true;
+      continue;
+    }
+    if (arg == "--inline-into" && i + 1 < argc) {
+      inline_into = argv[++i];
       continue;
     }
     size_t eq = arg.find('=');
@@ -71,14 +119,35 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "embed_tool: expected NAME=PATH, got %s\n", arg.c_str());
       return 1;
     }
-    std::string name = arg.substr(0, eq), path = arg.substr(eq + 1), plain, stored;
-    if (!ReadFile(path, &plain)) {
+    File f{arg.substr(0, eq), ""};
+    const std::string path = arg.substr(eq + 1);
+    if (!ReadFile(path, &f.plain)) {
       std::fprintf(stderr, "embed_tool: cannot read %s\n", path.c_str());
       return 1;
     }
+    files.push_back(std::move(f));
+  }
+  if (!inline_into.empty()) {
+    auto doc = std::find_if(files.begin(), files.end(), [&](const File& f) { return f.name == inline_into; });
+    std::string why;
+    if (doc == files.end()) {
+      std::fprintf(stderr, "embed_tool: %s is not among the files\n", inline_into.c_str());
+      return 1;
+    }
+    if (!InlineInto(*doc, files, &why)) {
+      std::fprintf(stderr, "embed_tool: cannot inline into %s: %s\n", inline_into.c_str(), why.c_str());
+      return 1;
+    }
+  }
+  std::ostringstream data, table;
+  size_t count = 0;
+  for (const File& f : files) {
+    const std::string& name = f.name;
+    const std::string& plain = f.plain;
+    std::string stored;
     if (brotli) {
       if (!Compress(plain, &stored)) {
-        std::fprintf(stderr, "embed_tool: cannot compress %s\n", path.c_str());
+        std::fprintf(stderr, "embed_tool: cannot compress %s\n", name.c_str());
         return 1;
       }
     } else {
