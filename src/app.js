@@ -468,8 +468,8 @@ var ListView = {
   // with the first page. Each large page is asked for before the one in hand
   // is read, so the backend sends while the page works; the first of them
   // only once the first screen is painted, as its work would hold that frame
-  // back. Pages are drawn every DRAW_EVERY_MS and at the end. Stops when a
-  // newer load has started.
+  // back. Pages are drawn at most every DRAW_EVERY_MS and after the last.
+  // Stops when a newer load has started.
   loadPages: async function (gen) {
     var fresh = null;
     var drawnAt = 0;

@@ -127,6 +127,9 @@ std::string ListQuotesPage(DbState& state, std::optional<int64_t> before_id, int
       [&](Connection& conn) { return ListQuotesPage(conn, before_id, limit); });
 }
 
+// The page reads text references of one to three digits (64^3 texts).
+static_assert(kMaxListPage <= 64 * 64 * 64);
+
 std::string ListQuotesPage(Connection& conn, std::optional<int64_t> before_id, int64_t limit) {
   assert(limit >= 1 && limit <= kMaxListPage);
   Statement st = conn.Prepare(before_id ? kNextPageSql : kFirstPageSql);
