@@ -5,9 +5,9 @@
 'use strict';
 
 const fs = require('node:fs');
-const { execFileSync } = require('node:child_process');
 const path = require('node:path');
 const h = require(path.join(__dirname, '..', '..', 'tests', 'e2e', 'lib', 'harness.js'));
+const { settleDisk } = require('./bench.js');
 
 // Starts each of `bins` on its own copy of `dbFile` (with `env` added to the
 // program's environment); returns the harness apps, each with `bin`.
@@ -20,7 +20,7 @@ async function startApps(bins, dbFile, { env = {}, minItems = 2 } = {}) {
       const dirs = h.makeDirs();
       fs.mkdirSync(dirs.dataDir, { recursive: true });
       fs.copyFileSync(dbFile, dirs.dbPath);
-      execFileSync('sync'); // its write-back would run into the timed part
+      settleDisk();
       const app = await h.startApp({ root: dirs.root, env });
       app.ownRoot = dirs.root;
       app.bin = bin;

@@ -64,7 +64,7 @@ size_t RefAt(const Json& column, size_t row) {
   static const std::string digits =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
   const size_t width = column.at("width").get<size_t>();
-  const std::string refs = column.at("refs").get<std::string>();
+  const auto& refs = column.at("refs").get_ref<const std::string&>();
   size_t ref = 0;
   for (size_t d = 0; d < width; ++d) {
     const size_t digit = digits.find(refs.at(row * width + d));
@@ -79,7 +79,7 @@ Json PageRecords(const Json& page) {
   const size_t rows = page.at("id").size();
   for (auto& [key, column] : page.items()) {
     if (column.is_object()) {
-      EXPECT_EQ(column.at("refs").get<std::string>().size(), rows * column.at("width").get<size_t>()) << key;
+      EXPECT_EQ(column.at("refs").get_ref<const std::string&>().size(), rows * column.at("width").get<size_t>()) << key;
     }
   }
   Json records = Json::array();

@@ -9,7 +9,7 @@
 // With --inline-into, the document NAME is stored with the other files'
 // contents in place of its `<link rel="stylesheet" href="F">` and
 // `<script src="F"></script>` tags (each file still stored as itself): the
-// page then starts with one request, not four, which was about 40 ms sooner
+// page then starts with one request, not four, which was about 60 ms sooner
 // to its first screen. A script is marked `//# sourceURL=F`, so errors still
 // name its file and line. Text that would end or upset the inline element
 // early (`</script`, `<!--`, `</style`) fails the build rather than the page.
