@@ -403,10 +403,14 @@ var ListView = {
   // array per key; texts as each distinct text once and a reference per
   // record, or, where most of them differ (quote numbers), as a plain array.
   // Records that repeat a text share its one string, which at a million
-  // quotes saves hundreds of megabytes. Key order as list_quotes'.
-  pageRecords: function (c) {
+  // quotes saves hundreds of megabytes. Key order as list_quotes'. Appended
+  // to `into` when given (a page-sized array between cost a copy per page),
+  // else to a new array; returns that array. A malformed page throws before
+  // any record is appended.
+  pageRecords: function (c, into) {
+    var out = into || [];
     var ids = c && c.id;
-    if (!Array.isArray(ids)) return [];
+    if (!Array.isArray(ids)) return out;
     var n = ids.length;
     // [texts, refs]: refs null for a plain column.
     var col = function (key) {
@@ -422,13 +426,12 @@ var ListView = {
     var valid = col('valid_until'), status = col('status'), currency = col('currency');
     var total = c.total;
     if (!Array.isArray(total) || total.length !== n) throw new Error('the list page is malformed at total');
-    var out = new Array(n);
     // Straight into one object literal per record (no column arrays between):
     // every record gets the same shape, in list_quotes' key order.
     var nt = number[0], nr = number[1], ct = name[0], cr = name[1], dt = date[0], dr = date[1];
     var vt = valid[0], vr = valid[1], st = status[0], sr = status[1], yt = currency[0], yr = currency[1];
-    for (var i = 0; i < n; i++) {
-      out[i] = {
+    for (var i = 0, at = out.length; i < n; i++) {
+      out[at + i] = {
         id: ids[i], quote_number: nr ? nt[nr[i]] : nt[i], customer_name: cr ? ct[cr[i]] : ct[i],
         quote_date: dr ? dt[dr[i]] : dt[i], valid_until: vr ? vt[vr[i]] : vt[i], total: total[i],
         status: sr ? st[sr[i]] : st[i], currency: yr ? yt[yr[i]] : yt[i]
@@ -467,14 +470,15 @@ var ListView = {
   // Loads the list page by page into a new array, which becomes `quotes`
   // with the first page. Each large page is asked for before the one in hand
   // is read, so the backend sends while the page works; the first of them
-  // only once the first screen is painted, as its work would hold that frame
-  // back. Pages are drawn at most every DRAW_EVERY_MS and after the last.
-  // Stops when a newer load has started.
-  loadPages: async function (gen) {
+  // from the frame that paints the first screen, so it comes while that
+  // frame paints, and it is read once that is painted (read before, it
+  // would hold the first screen back). Pages are drawn at most every
+  // DRAW_EVERY_MS and after the last. Stops when a newer load has started.
+  loadPages: async function (gen, firstPage) {
     var fresh = null;
     var drawnAt = 0;
     var limit = ListView.FIRST_PAGE;
-    var next = DB.listQuotesPage(null, limit);
+    var next = firstPage || DB.listQuotesPage(null, limit);
     try {
       for (;;) {
         var cols = await next;
@@ -484,24 +488,23 @@ var ListView = {
         var last = more ? Number(cols.id[n - 1]) : null;
         limit = ListView.PAGE;
         if (more && fresh !== null) next = DB.listQuotesPage(last, limit);
-        var page = ListView.pageRecords(cols);
-        if (fresh === null) {
-          fresh = page;
+        var first = fresh === null;
+        fresh = ListView.pageRecords(cols, fresh);
+        if (first) {
           quotes = fresh;
           ListView.loadError = null;
+          reveal();
           applyFilters();
           document.dispatchEvent(new Event('quotes-list-first-screen'));  // start-up trace
           if (!more) return;
-          await ListView.painted();
+          await ListView.painted(function () {
+            if (gen === ListView.loadGen) next = DB.listQuotesPage(last, limit);
+          });
           if (gen !== ListView.loadGen) return;
           drawnAt = performance.now();
-          next = DB.listQuotesPage(last, limit);
-        } else {
-          for (var i = 0; i < page.length; i++) fresh.push(page[i]);
-          if (!more || performance.now() - drawnAt >= ListView.DRAW_EVERY_MS) {
-            applyFilters();
-            drawnAt = performance.now();
-          }
+        } else if (!more || performance.now() - drawnAt >= ListView.DRAW_EVERY_MS) {
+          applyFilters();
+          drawnAt = performance.now();
         }
         if (!more) return;
       }
@@ -510,16 +513,23 @@ var ListView = {
       console.error('Could not load quotes:', e);
       quotes = [];
       ListView.loadError = Format.errorText(e);
+      reveal();
       applyFilters();
     }
   },
 
-  // Resolves once what is in the DOM has been painted (two animation
-  // frames), or after a short while in a window that paints no frames.
-  painted: function () {
+  // Runs `during` in the frame that paints what is in the DOM, before the
+  // paint (the frame's work is one task, so a reply it asks for is read only
+  // after the paint), and resolves in the frame after, once painted. In a
+  // window that paints no frames, both after a short while.
+  painted: function (during) {
     return new Promise(function (resolve) {
-      setTimeout(resolve, 100);
-      requestAnimationFrame(function () { requestAnimationFrame(resolve); });
+      var ran = false;
+      var run = function () {
+        if (!ran) { ran = true; during(); }
+      };
+      setTimeout(function () { run(); resolve(); }, 100);
+      requestAnimationFrame(function () { run(); requestAnimationFrame(resolve); });
     });
   },
 
@@ -702,9 +712,9 @@ var ListView = {
 // instead of an empty list, and nothing numbers or reports from the empty one.
 // A failure of any page fails the whole load. Resolves when the whole list
 // is loaded and drawn (or a newer load took over).
-function loadList() {
+function loadList(firstPage) {
   var gen = ++ListView.loadGen;
-  var run = ListView.loadPages(gen).then(function () {
+  var run = ListView.loadPages(gen, firstPage).then(function () {
     if (ListView.loadGen === gen) ListView.loading = null;
   });
   ListView.loading = run;
@@ -2629,12 +2639,22 @@ var Shortcuts = {
   }
 };
 
+// The window's content is held back at start until the list's first screen
+// is in (styles.css), or for a second at most.
+function reveal() {
+  document.documentElement.classList.remove('starting');
+}
+
 // Each step waits for the one before; a failed load leaves the defaults and
 // the page stays usable, with the failure shown where that data is used.
 async function init() {
+  // Asked for with the business profile, drawn after it (items show its currency).
+  var firstPage = DB.listQuotesPage(null, ListView.FIRST_PAGE);
+  firstPage.catch(function () {});  // the list's load reports it
   if (!(await Dialogs.loadBusiness())) showToast('Could not load the business profile: ' + Dialogs.bizError);
   prefillBiz();
-  await loadList();
+  await loadList(firstPage);
+  reveal();
   document.dispatchEvent(new Event('quotes-list-shown'));  // start-up trace: the list is in the DOM
   await loadCustomers();
   await loadCatalog();
@@ -2696,6 +2716,7 @@ if (typeof window === 'object' && window && window.DB) {
   document.addEventListener('keydown', Dialogs.onKeyDown);
   document.addEventListener('focusin', Dialogs.onFocusIn);
   document.addEventListener('keydown', Shortcuts.onKeyDown);
+  setTimeout(reveal, 1000);
   init();
 }
 

@@ -9,6 +9,7 @@
   if (!invoke) {
     // Opened outside the desktop window (e.g. in a browser): nothing would work.
     var showError = function () {
+      document.documentElement.classList.remove('starting');  // see styles.css
       document.body.innerHTML =
         '<div style="padding:40px;font-family:sans-serif;color:#b91c1c">' +
         'This app must run inside the Marrowfield Quotes desktop window.</div>';

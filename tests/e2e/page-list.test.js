@@ -338,6 +338,7 @@ test('without the desktop bridge the page shows only its error block', async () 
           padding: cs.paddingTop + ' ' + cs.paddingLeft,
           color: cs.color,
           font: cs.fontFamily,
+          display: cs.display,
         });
       };
       f.src = 'index.html';
@@ -350,6 +351,7 @@ test('without the desktop bridge the page shows only its error block', async () 
       padding: '40px 40px',
       color: 'rgb(185, 28, 28)',
       font: 'sans-serif',
+      display: 'block',
     });
   } finally {
     await app.stop();

@@ -67,5 +67,16 @@ test('a malformed page fails with the column named', () => {
     const c = ok();
     spoil(c);
     assert.throws(() => ListView.pageRecords(c), new RegExp(`malformed at ${key}$`), what);
+    // Appending to the list loaded so far, it leaves that list as it was.
+    const loaded = records.slice(0, 2);
+    assert.throws(() => ListView.pageRecords(c, loaded), /malformed/, what);
+    assert.deepEqual(loaded, records.slice(0, 2), what);
   }
+});
+
+test('a page appends to the list loaded so far', () => {
+  const loaded = ListView.pageRecords(page(records.slice(0, 100), { status: 1 }));
+  const same = ListView.pageRecords(page(records.slice(100), { customer_name: 3, status: 1 }), loaded);
+  assert.equal(same, loaded);
+  assert.equal(JSON.stringify(loaded), JSON.stringify(records));
 });

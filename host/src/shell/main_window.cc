@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include <string>
+
 #include "automation.h"
 #include "bridge.h"
 #include "content_filter.h"
@@ -45,6 +47,22 @@ WebKitSettings* NewSettings() {
   return settings;
 }
 
+// The page asks for the system interface font by its names elsewhere
+// (-apple-system, BlinkMacSystemFont, "Segoe UI") before sans-serif. Here
+// each of them is looked up in fontconfig in vain before the first paint,
+// about 30 ms apiece at start, and falls back to sans-serif: fontconfig's
+// sans-serif is this desktop's interface font, so it is named at once.
+void UseDesktopFont(WebKitUserContentManager* manager) {
+  const std::string allow = std::string(window::kOrigin) + "/*";
+  const char* allow_list[] = {allow.c_str(), nullptr};
+  // Two type selectors outrank the page's own `body` rule.
+  WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
+      "html body { font-family: sans-serif; }", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_STYLE_LEVEL_AUTHOR, allow_list, nullptr);
+  webkit_user_content_manager_add_style_sheet(manager, sheet);
+  webkit_user_style_sheet_unref(sheet);
+}
+
 void OnViewClose(WebKitWebView* /*view*/, gpointer window) {
   gtk_widget_destroy(GTK_WIDGET(window));
 }
@@ -72,6 +90,7 @@ MainWindow::MainWindow(DbState* state, ListReadAhead* list_ahead)
   g_object_unref(context);
 
   InstallBridge(content, view_, &table_);
+  UseDesktopFont(content);
   InstallNavigationPolicy(view_);
   InstallPrinting(content, view_, window_);
   InstallTestPrinting(view_, content);
