@@ -212,6 +212,18 @@ describe('bridge and private origin', () => {
     await h.waitForPage(app.driver);
   });
 
+  it('names the desktop font for the page and its fields, shown once the list is in', async () => {
+    await app.driver.wait(() => app.driver.executeScript('return document.documentElement.className === ""'),
+      10000, 'the page kept its content hidden');
+    // The page's own list names other systems' fonts first; each costs a
+    // fontconfig lookup at start, so the shell's rule must win.
+    const r = await app.driver.executeScript(`
+      const f = document.getElementById('searchInput');
+      return [getComputedStyle(document.body).fontFamily, getComputedStyle(f).fontFamily,
+              f.getBoundingClientRect().width > 0];`);
+    assert.deepEqual(r, ['sans-serif', 'sans-serif', true]);
+  });
+
   it('gives the page the web view dialogs', async () => {
     await app.driver.executeScript('setTimeout(() => { window.__answer = confirm("Delete this quote?"); }, 0);');
     const alert = await app.driver.wait(() => app.driver.switchTo().alert().catch(() => null), 5000);
