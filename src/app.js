@@ -2654,7 +2654,6 @@ async function init() {
   if (!(await Dialogs.loadBusiness())) showToast('Could not load the business profile: ' + Dialogs.bizError);
   prefillBiz();
   await loadList(firstPage);
-  reveal();
   document.dispatchEvent(new Event('quotes-list-shown'));  // start-up trace: the list is in the DOM
   await loadCustomers();
   await loadCatalog();

@@ -153,11 +153,9 @@ void InstallBridge(WebKitUserContentManager* manager, WebKitWebView* view,
                    CommandTable* table) {
   assert(manager && view && table);
   auto* bridge = new Bridge{view, table};  // lives as long as the process
-  const std::string allow = std::string(window::kOrigin) + "/*";
-  const char* allow_list[] = {allow.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(
       kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      allow_list, nullptr);
+      window::kOriginDocuments, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
   const std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
@@ -167,7 +165,7 @@ void InstallBridge(WebKitUserContentManager* manager, WebKitWebView* view,
   if (g_getenv("QUOTES_TRACE_STARTUP") != nullptr) {
     WebKitUserScript* trace = webkit_user_script_new(
         kTraceScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-        allow_list, nullptr);
+        window::kOriginDocuments, nullptr);
     webkit_user_content_manager_add_script(manager, trace);
     webkit_user_script_unref(trace);
     const std::string trace_signal = std::string("script-message-received::") + kTraceHandlerName;

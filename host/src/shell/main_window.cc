@@ -1,7 +1,5 @@
 #include "main_window.h"
 
-#include <string>
-
 #include "automation.h"
 #include "bridge.h"
 #include "content_filter.h"
@@ -53,12 +51,10 @@ WebKitSettings* NewSettings() {
 // about 30 ms apiece at start, and falls back to sans-serif: fontconfig's
 // sans-serif is this desktop's interface font, so it is named at once.
 void UseDesktopFont(WebKitUserContentManager* manager) {
-  const std::string allow = std::string(window::kOrigin) + "/*";
-  const char* allow_list[] = {allow.c_str(), nullptr};
   // Two type selectors outrank the page's own `body` rule.
   WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
       "html body { font-family: sans-serif; }", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_STYLE_LEVEL_AUTHOR, allow_list, nullptr);
+      WEBKIT_USER_STYLE_LEVEL_AUTHOR, window::kOriginDocuments, nullptr);
   webkit_user_content_manager_add_style_sheet(manager, sheet);
   webkit_user_style_sheet_unref(sheet);
 }

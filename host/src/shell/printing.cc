@@ -416,11 +416,9 @@ void InstallPrinting(WebKitUserContentManager* manager, WebKitWebView* view, Gtk
       if (const char* paper = std::getenv("QUOTES_PRINT_PAPER")) p->test_paper = paper;
     }
   }
-  const std::string allow = std::string(window::kOrigin) + "/*";
-  const char* allow_list[] = {allow.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(
       kPrintScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      allow_list, nullptr);
+      window::kOriginDocuments, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
   const std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;

@@ -4,6 +4,8 @@
 #ifndef QUOTES_SHELL_WINDOW_CONFIG_H_
 #define QUOTES_SHELL_WINDOW_CONFIG_H_
 
+#include <string_view>
+
 namespace quotes::shell::window {
 
 inline constexpr const char* kLabel = "main";
@@ -19,6 +21,11 @@ inline constexpr const char* kScheme = "quotes";
 inline constexpr const char* kHost = "app";
 inline constexpr const char* kOrigin = "quotes://app";
 inline constexpr const char* kStartUri = "quotes://app/index.html";
+// WebKit's allow list for what the shell adds to the page (scripts, styles):
+// the private origin's documents only.
+inline constexpr const char* kOriginDocuments[] = {"quotes://app/*", nullptr};
+static_assert(std::string_view(kOriginDocuments[0]).starts_with(kOrigin) &&
+              std::string_view(kOriginDocuments[0]).substr(std::string_view(kOrigin).size()) == "/*");
 
 // Name WebKit and the desktop know the program by (WM_CLASS, WebKit's own
 // folders). Kept apart from the data-folder identifier so WebKit never
