@@ -73,7 +73,9 @@ struct Bridge {
 // Sends a successful result. The text goes to WebKit as UTF-8 bytes it
 // takes over: given a C string, WebKit would convert it to UTF-16 one
 // character at a time into a buffer twice its size, and that doubled text is
-// what the page's process would receive and parse.
+// what the page's process would receive and parse. Still a string: WebKitGTK
+// 2.50 hands an ArrayBuffer reply to the page as an empty object, and list
+// pages fetched from the private origin took two to four times as long.
 void ReturnResult(JSCContext* context, WebKitScriptMessageReply* reply, std::string text) {
   auto* owned = new std::string(std::move(text));
   GBytes* bytes = g_bytes_new_with_free_func(
