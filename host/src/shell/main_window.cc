@@ -48,8 +48,8 @@ WebKitSettings* NewSettings() {
 // The page asks for the system interface font by its names elsewhere
 // (-apple-system, BlinkMacSystemFont, "Segoe UI") before sans-serif. Here
 // each of them is looked up in fontconfig in vain before the first paint,
-// about 30 ms apiece at start, and falls back to sans-serif: fontconfig's
-// sans-serif is this desktop's interface font, so it is named at once.
+// about 30 ms apiece at start, and falls back to sans-serif anyway; naming
+// that at once draws the same text without the lookups.
 void UseDesktopFont(WebKitUserContentManager* manager) {
   // Two type selectors outrank the page's own `body` rule.
   WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
