@@ -64,12 +64,20 @@ class FakeDesktop : public Desktop {
     last_filter = filter;
     return next_path;
   }
+  std::optional<std::string> ChooseOpenPath(const std::string& title,
+                                            const FileFilter& filter) override {
+    open_titles.push_back(title);
+    last_filter = filter;
+    return next_open_path;
+  }
   std::optional<std::string> OpenUrl(const std::string& url) override {
     opened.push_back(url);
     return open_error;
   }
 
-  std::optional<std::string> next_path;  // what the "user" picks; nullopt cancels
+  std::optional<std::string> next_path;       // what the "user" picks; nullopt cancels
+  std::optional<std::string> next_open_path;  // the same for an open dialog
+  std::vector<std::string> open_titles;
   std::optional<std::string> open_error;
   std::vector<std::string> proposed_names;
   FileFilter last_filter;

@@ -8,6 +8,10 @@ std::optional<std::string> CliDesktop::ChooseSavePath(const std::string&, const 
   return save_as_;
 }
 
+std::optional<std::string> CliDesktop::ChooseOpenPath(const std::string&, const FileFilter&) {
+  return open_;
+}
+
 std::optional<std::string> CliDesktop::OpenUrl(const std::string& url) {
   return OpenWithSystem(url);
 }

@@ -1,5 +1,5 @@
-// The runner's stand-in for the desktop: a save path given on the command
-// line instead of a dialog, and the system's link handler.
+// The runner's stand-in for the desktop: save and open paths given on the
+// command line instead of dialogs, and the system's link handler.
 #ifndef QUOTES_CLI_CLI_DESKTOP_H_
 #define QUOTES_CLI_CLI_DESKTOP_H_
 
@@ -12,16 +12,21 @@ namespace quotes::cli {
 
 class CliDesktop : public Desktop {
  public:
-  explicit CliDesktop(std::optional<std::string> save_as) : save_as_(std::move(save_as)) {}
+  CliDesktop(std::optional<std::string> save_as, std::optional<std::string> open)
+      : save_as_(std::move(save_as)), open_(std::move(open)) {}
 
   // The --save-as path, or nullopt (a cancelled dialog) without one.
   std::optional<std::string> ChooseSavePath(const std::string& proposed_name,
+                                            const FileFilter& filter) override;
+  // The --open path, or nullopt (a cancelled dialog) without one.
+  std::optional<std::string> ChooseOpenPath(const std::string& title,
                                             const FileFilter& filter) override;
   // See OpenWithSystem().
   std::optional<std::string> OpenUrl(const std::string& url) override;
 
  private:
   std::optional<std::string> save_as_;
+  std::optional<std::string> open_;
 };
 
 }  // namespace quotes::cli

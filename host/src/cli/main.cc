@@ -1,6 +1,6 @@
 // quotes-cli: runs one command of the command table against a database file.
 //
-//   quotes-cli [--db PATH] [--save-as PATH] COMMAND [ARGS_JSON]
+//   quotes-cli [--db PATH] [--save-as PATH] [--open PATH] COMMAND [ARGS_JSON]
 //
 // Exit status: 0 with the result JSON on standard output, 1 with the error
 // text on standard error when the command (or opening the database) fails,
@@ -30,7 +30,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quotes-cli [--db PATH] [--save-as PATH] COMMAND [ARGS_JSON]\n"
+    "usage: quotes-cli [--db PATH] [--save-as PATH] [--open PATH] COMMAND [ARGS_JSON]\n"
     "\n"
     "Runs one command of Marrowfield Quotes and prints its result as JSON.\n"
     "\n"
@@ -44,6 +44,8 @@ constexpr const char* kUsage =
 #endif
     "  --save-as PATH  the file export_csv writes (without it the save is\n"
     "                  cancelled and the result is null)\n"
+    "  --open PATH     the file a command that reads one takes (restore_database,\n"
+    "                  import_customers, import_catalog need it)\n"
     "  ARGS_JSON       the arguments as a JSON object (default {}); - reads\n"
     "                  them from standard input\n"
     "  -h, --help      print this text\n"
@@ -94,9 +96,15 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+// The commands that read a file the user chose: in the window from an open
+// dialog, here from --open, without which they would only say "cancelled".
+constexpr std::string_view kCommandsReadingAFile[] = {"restore_database", "import_customers",
+                                                      "import_catalog"};
+
 struct Options {
   std::optional<std::string> db;
   std::optional<std::string> save_as;
+  std::optional<std::string> open;
   std::string command;
   std::optional<std::string> args;
 };
@@ -145,6 +153,10 @@ int Run(int argc, char** argv) {
         if (!TakeValue(argc, argv, &i, "--save-as", arg, &opt.save_as, &problem)) {
           return UsageError(problem);
         }
+      } else if (StartsWithOption(arg, "--open")) {
+        if (!TakeValue(argc, argv, &i, "--open", arg, &opt.open, &problem)) {
+          return UsageError(problem);
+        }
       } else {
         return UsageError("unknown option " + std::string(arg));
       }
@@ -161,6 +173,9 @@ int Run(int argc, char** argv) {
   }
   if (positional == 0) return UsageError("no command given");
   if (opt.db && opt.db->empty()) return UsageError("--db needs a non-empty path");
+  for (std::string_view name : kCommandsReadingAFile) {
+    if (opt.command == name && !opt.open) return UsageError(opt.command + " needs --open PATH");
+  }
 
   std::string args_json = opt.args.value_or("{}");
   if (args_json == "-") {
@@ -195,7 +210,7 @@ int Run(int argc, char** argv) {
                    e.what());
   }
 
-  quotes::cli::CliDesktop desktop(opt.save_as);
+  quotes::cli::CliDesktop desktop(opt.save_as, opt.open);
   quotes::CommandTable table(state.get(), &desktop);
   quotes::Reply reply = table.Invoke(opt.command, args_json);
   if (!reply.ok) return Failure(reply.text);

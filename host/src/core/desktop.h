@@ -1,4 +1,4 @@
-// The two things a command needs from the desktop. The core declares them; the
+// What a command needs from the desktop. The core declares them; the
 // GTK shell implements them, and the runner supplies its own for scripting.
 #ifndef QUOTES_CORE_DESKTOP_H_
 #define QUOTES_CORE_DESKTOP_H_
@@ -23,6 +23,13 @@ class Desktop {
   // until the user closes it. Returns the chosen path, or nullopt when the user
   // cancelled or the dialog could not be shown.
   virtual std::optional<std::string> ChooseSavePath(const std::string& proposed_name,
+                                                    const FileFilter& filter) = 0;
+
+  // Shows a native open dialog with the one filter, titled `title`, starting in
+  // the system's default folder. Blocks like ChooseSavePath. Returns the chosen
+  // existing file's path, or nullopt when the user cancelled or the dialog could
+  // not be shown.
+  virtual std::optional<std::string> ChooseOpenPath(const std::string& title,
                                                     const FileFilter& filter) = 0;
 
   // Hands `url` to the system's default handler and does not wait for the

@@ -31,6 +31,30 @@ std::optional<std::string> GtkDesktop::ChooseSavePath(const std::string& propose
   return path;
 }
 
+std::optional<std::string> GtkDesktop::ChooseOpenPath(const std::string& title,
+                                                      const FileFilter& filter) {
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      title.c_str(), window_, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  GtkFileFilter* file_filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(file_filter, filter.name.c_str());
+  for (const std::string& ext : filter.extensions) {
+    gtk_file_filter_add_pattern(file_filter, ("*." + ext).c_str());
+  }
+  gtk_file_chooser_add_filter(chooser, file_filter);  // takes the floating reference
+
+  std::optional<std::string> path;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (char* chosen = gtk_file_chooser_get_filename(chooser)) {
+      path = chosen;
+      g_free(chosen);
+    }
+  }
+  g_object_unref(dialog);
+  return path;
+}
+
 std::optional<std::string> GtkDesktop::OpenUrl(const std::string& url) {
   return OpenWithSystem(url);
 }

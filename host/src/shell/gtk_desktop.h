@@ -20,6 +20,10 @@ class GtkDesktop : public Desktop {
   std::optional<std::string> ChooseSavePath(const std::string& proposed_name,
                                             const FileFilter& filter) override;
 
+  // The same for an open dialog: an existing local file, or nullopt.
+  std::optional<std::string> ChooseOpenPath(const std::string& title,
+                                            const FileFilter& filter) override;
+
   // See OpenWithSystem().
   std::optional<std::string> OpenUrl(const std::string& url) override;
 
