@@ -4,6 +4,7 @@
 #include "bridge.h"
 #include "content_filter.h"
 #include "navigation_policy.h"
+#include "page_zoom.h"
 #include "printing.h"
 #include "scheme_handler.h"
 #include "script_dialogs.h"
@@ -91,6 +92,8 @@ MainWindow::MainWindow(DbState* state, ListReadAhead* list_ahead)
   InstallPrinting(content, view_, window_);
   InstallTestPrinting(view_, content);
   InstallScriptDialogs(view_);
+  look_ = std::make_unique<DesktopLook>(view_, content);
+  InstallPageZoom(view_);
   if (automated) EnableAutomation(context, view_);
   // Waiting runs the main loop: automation must already be set up by then,
   // or a WebDriver session asked for meanwhile finds no view and is lost.

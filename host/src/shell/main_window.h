@@ -6,7 +6,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
+
 #include "core/command_table.h"
+#include "desktop_look.h"
 #include "gtk_desktop.h"
 
 namespace quotes::shell {
@@ -30,6 +33,7 @@ class MainWindow {
   GtkDesktop desktop_;
   CommandTable table_;
   WebKitWebView* view_ = nullptr;
+  std::unique_ptr<DesktopLook> look_;
 };
 
 }  // namespace quotes::shell

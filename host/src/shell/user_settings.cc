@@ -1,0 +1,63 @@
+#include "user_settings.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <cassert>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+#include "core/app_config.h"
+
+namespace quotes::shell {
+namespace {
+
+constexpr const char* kGroup = "View";
+constexpr const char* kZoomKey = "zoom";
+
+std::string SettingsDir() {
+  const std::string id(config::kIdentifier);
+  g_autofree char* dir = g_build_filename(g_get_user_config_dir(), id.c_str(), nullptr);
+  return dir;
+}
+
+// The file as it stands; an empty key file when it is missing or unreadable.
+GKeyFile* ReadFile() {
+  GKeyFile* file = g_key_file_new();
+  g_key_file_load_from_file(file, UserSettingsPath().c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+  return file;
+}
+
+}  // namespace
+
+std::string UserSettingsPath() {
+  g_autofree char* path = g_build_filename(SettingsDir().c_str(), "settings.ini", nullptr);
+  return path;
+}
+
+double LoadZoomLevel(double fallback, double min, double max) {
+  g_autoptr(GKeyFile) file = ReadFile();
+  g_autoptr(GError) error = nullptr;
+  const double level = g_key_file_get_double(file, kGroup, kZoomKey, &error);
+  if (error != nullptr || !std::isfinite(level) || level < min || level > max) return fallback;
+  return level;
+}
+
+bool SaveZoomLevel(double level) {
+  assert(std::isfinite(level));
+  g_autoptr(GKeyFile) file = ReadFile();
+  g_key_file_set_double(file, kGroup, kZoomKey, level);
+  g_autoptr(GError) error = nullptr;
+  // g_key_file_save_to_file goes through g_file_set_contents: a temporary
+  // file in the same folder, synced and renamed over the old one.
+  if (g_mkdir_with_parents(SettingsDir().c_str(), 0700) != 0 ||
+      !g_key_file_save_to_file(file, UserSettingsPath().c_str(), &error)) {
+    std::fprintf(stderr, "Marrowfield Quotes: could not keep the zoom level in %s: %s\n",
+                 UserSettingsPath().c_str(), error != nullptr ? error->message : g_strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quotes::shell
