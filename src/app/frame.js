@@ -1,0 +1,22 @@
+'use strict';
+
+// ===========================================================================
+// THE PAGE FRAME: element access and the toast
+// ===========================================================================
+
+function el(id) { return document.getElementById(id); }
+
+// Each message sets its own timer: deliberately, a newer message does not
+// cancel an older one's, so it may be hidden early.
+function showToast(msg) {
+  var t = el('toast');
+  t.textContent = msg;
+  t.classList.add('show');
+  setTimeout(function () { t.classList.remove('show'); }, 2500);
+}
+
+// The window's content is held back at start until the list's first screen
+// is in (styles.css), or for a second at most.
+function reveal() {
+  document.documentElement.classList.remove('starting');
+}
