@@ -169,7 +169,7 @@ var Editor = {
 
     return '<div class="editor">' +
       '<div class="card">' +
-        '<div class="card-head"><h3 class="card-title">Quote Details</h3>' +
+        '<div class="card-head"><h2 class="card-title">Quote Details</h2>' +
           '<div class="head-controls"><select id="fCurrency" aria-label="Currency" onchange="renderRows();calcTotals()">' + curOptions.join('') + '</select>' +
           '<select id="fStatus" aria-label="Status">' + statusOptions + '</select></div></div>' +
         '<div class="grid3">' +
@@ -179,7 +179,7 @@ var Editor = {
         '</div>' +
       '</div>' +
       '<div class="card">' +
-        '<div class="card-head"><h3 class="card-title">Customer</h3>' +
+        '<div class="card-head"><h2 class="card-title">Customer</h2>' +
           '<button class="btn btn-secondary btn-sm" onclick="pickCustomer()">Pick from saved</button></div>' +
         '<div class="grid2">' +
           '<div><label for="fCustName">Name</label><input type="text" id="fCustName" list="custList" autocomplete="off" oninput="autofillCustomer(this.value)" value="' + esc(q.customer_name) + '"></div>' +
@@ -189,9 +189,9 @@ var Editor = {
         '</div>' +
       '</div>' +
       '<div class="card">' +
-        '<h3 class="card-title">Line Items</h3>' +
+        '<h2 class="card-title">Line Items</h2>' +
         (Editor.itemsUnreadable ? '<div class="items-note">The saved line items of this quote could not be read. They stay as stored until this quote is saved (sharing a draft saves it too); saving stores the rows shown here.</div>' : '') +
-        '<table class="items-table"><thead><tr><th>Description</th><th>Qty</th><th>Unit Price</th><th>Total</th><th class="col-x"></th></tr></thead>' +
+        '<table class="items-table"><thead><tr><th>Description</th><th>Qty</th><th>Unit Price</th><th>Total</th><th class="col-x"><span class="visually-hidden">Remove</span></th></tr></thead>' +
         '<tbody id="itemsBody"></tbody></table>' +
         '<button class="add-row" onclick="addRow()">+ Add line item</button>' +
         '<div class="totals">' +
@@ -237,8 +237,8 @@ var Editor = {
   // to the others.
   notesHeadHTML: function () {
     var n = Editor.notes;
-    if (n.parts.length < 2) return '<h3 class="card-title">Notes / Terms</h3>';
-    return '<div class="card-head"><h3 class="card-title">Notes / Terms</h3>' +
+    if (n.parts.length < 2) return '<h2 class="card-title">Notes / Terms</h2>';
+    return '<div class="card-head"><h2 class="card-title">Notes / Terms</h2>' +
       '<div class="head-controls">' +
         '<button class="btn btn-secondary btn-sm" id="notesPrev" onclick="showNotesPart(-1)">‹ Previous part</button>' +
         '<button class="btn btn-secondary btn-sm" id="notesNext" onclick="showNotesPart(1)">Next part ›</button></div></div>' +

@@ -95,7 +95,7 @@ var Reports = (function () {
       : '<div class="no-data">No data yet</div>';
 
     return '<div class="report">' +
-      '<h1 class="report-title">Quotes Report</h1>' +
+      '<h2 class="report-title">Quotes Report</h2>' +
       '<p class="report-sub">Overview of your quoting activity</p>' +
       '<div class="stat-grid">' +
         card('Accepted value', fmt(fig.sums.accepted, cur), fig.counts.accepted + ' accepted') +

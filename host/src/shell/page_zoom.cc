@@ -15,9 +15,44 @@ static_assert(kSteps.front() == kMinZoom && kSteps.back() == kMaxZoom);
 
 constexpr double kSame = 0.001;
 
+// The user's level and the desktop's text scaling; the view shows their product.
+struct Zoom {
+  double level = 1.0;
+  double text_scale = 1.0;
+};
+
+constexpr const char* kZoomKey = "quotes-page-zoom";
+
+Zoom* ZoomOf(WebKitWebView* view) {
+  return static_cast<Zoom*>(g_object_get_data(G_OBJECT(view), kZoomKey));
+}
+
+void Show(WebKitWebView* view, const Zoom& zoom) {
+  webkit_web_view_set_zoom_level(view, zoom.level * zoom.text_scale);
+}
+
+// The desktop's text scaling: GTK's font resolution against the usual 96 dpi
+// (GNOME's text-scaling-factor reaches GTK as that resolution, on X11 and
+// Wayland alike). WebKit sizes the page's pixel-sized text without it.
+double TextScale(GtkSettings* gtk) {
+  int dpi = 0;  // in 1024ths of a dot per inch; -1 when unset
+  g_object_get(gtk, "gtk-xft-dpi", &dpi, nullptr);
+  if (dpi <= 0) return 1.0;
+  const double scale = dpi / (96.0 * 1024.0);
+  return scale < 0.5 ? 0.5 : scale > 3.0 ? 3.0 : scale;
+}
+
+void OnTextScaleChanged(GObject* gtk, GParamSpec* /*spec*/, gpointer view) {
+  Zoom* zoom = ZoomOf(WEBKIT_WEB_VIEW(view));
+  zoom->text_scale = TextScale(GTK_SETTINGS(gtk));
+  Show(WEBKIT_WEB_VIEW(view), *zoom);
+}
+
 void SetZoom(WebKitWebView* view, double level) {
-  if (std::fabs(level - webkit_web_view_get_zoom_level(view)) < kSame) return;
-  webkit_web_view_set_zoom_level(view, level);
+  Zoom* zoom = ZoomOf(view);
+  if (std::fabs(level - zoom->level) < kSame) return;
+  zoom->level = level;
+  Show(view, *zoom);
   SaveZoomLevel(level);
 }
 
@@ -29,7 +64,7 @@ gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer /*unused*/) 
   // Shift is allowed: on many layouts plus itself needs it.
   if ((mods & ~GDK_SHIFT_MASK) != GDK_CONTROL_MASK) return FALSE;
   WebKitWebView* view = WEBKIT_WEB_VIEW(widget);
-  const double level = webkit_web_view_get_zoom_level(view);
+  const double level = ZoomOf(view)->level;
   switch (event->keyval) {
     case GDK_KEY_plus:
     case GDK_KEY_equal:
@@ -68,8 +103,15 @@ double NextZoomLevel(double level, int direction) {
 }
 
 void InstallPageZoom(WebKitWebView* view) {
-  webkit_web_view_set_zoom_level(view, LoadZoomLevel(1.0, kMinZoom, kMaxZoom));
+  GtkSettings* gtk = gtk_widget_get_settings(GTK_WIDGET(view));
+  auto* zoom = new Zoom{LoadZoomLevel(1.0, kMinZoom, kMaxZoom), TextScale(gtk)};
+  // The view owns it.
+  g_object_set_data_full(G_OBJECT(view), kZoomKey, zoom,
+                         [](gpointer data) { delete static_cast<Zoom*>(data); });
+  Show(view, *zoom);
   g_signal_connect(view, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
+  g_signal_connect_object(gtk, "notify::gtk-xft-dpi", G_CALLBACK(OnTextScaleChanged), view,
+                          static_cast<GConnectFlags>(0));
 }
 
 }  // namespace quotes::shell

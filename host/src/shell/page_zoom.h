@@ -1,7 +1,7 @@
 // Zooming the page from the keyboard, as in a browser: Ctrl+Plus (also
 // Ctrl+= and the keypad's plus), Ctrl+Minus and Ctrl+0. The level runs from
 // 50 % to 300 % in a browser's steps and is kept between runs
-// (user_settings.h).
+// (user_settings.h). The desktop's text scaling multiplies it.
 #ifndef QUOTES_SHELL_PAGE_ZOOM_H_
 #define QUOTES_SHELL_PAGE_ZOOM_H_
 
@@ -17,8 +17,9 @@ inline constexpr double kMaxZoom = 3.0;
 // two steps goes to the neighbouring one. Never leaves [kMinZoom, kMaxZoom].
 double NextZoomLevel(double level, int direction);
 
-// Sets the stored level on `view` and handles the zoom keys on it from then
-// on. The view must be the one the keys reach (the window's focus).
+// Sets the stored level (times the desktop's text scaling, followed while
+// the program runs) on `view` and handles the zoom keys on it from then on.
+// The view must be the one the keys reach (the window's focus).
 void InstallPageZoom(WebKitWebView* view);
 
 }  // namespace quotes::shell

@@ -47,7 +47,9 @@ double LoadZoomLevel(double fallback, double min, double max) {
 bool SaveZoomLevel(double level) {
   assert(std::isfinite(level));
   g_autoptr(GKeyFile) file = ReadFile();
-  g_key_file_set_double(file, kGroup, kZoomKey, level);
+  // A zoom step is short ("1.25", not "1.2500000000000000").
+  char text[G_ASCII_DTOSTR_BUF_SIZE];
+  g_key_file_set_value(file, kGroup, kZoomKey, g_ascii_formatd(text, sizeof text, "%g", level));
   g_autoptr(GError) error = nullptr;
   // g_key_file_save_to_file goes through g_file_set_contents: a temporary
   // file in the same folder, synced and renamed over the old one.
