@@ -93,7 +93,7 @@ async function printedColours(d) {
     const sheet = document.querySelector('#printArea .sheet');
     const s = getComputedStyle(sheet);
     const r = { body: getComputedStyle(document.body).backgroundColor, sheet: s.backgroundColor, text: s.color,
-                number: getComputedStyle(sheet.querySelector('.invoice-meta td')).color };
+                label: getComputedStyle(sheet.querySelector('.invoice-meta td')).color };
     document.body.classList.remove('printing');
     return r;`);
 }
@@ -141,7 +141,7 @@ for (const look of ['light', 'dark']) {
         body: WHITE,
         sheet: WHITE,
         text: 'rgb(17, 17, 17)',
-        number: 'rgb(55, 65, 81)',
+        label: 'rgb(107, 114, 128)',
       });
       const share = whiteShare(pdf);
       assert.ok(share > 0.8, `only ${Math.round(share * 100)} % of the printed page is white`);
@@ -331,13 +331,19 @@ test('the zoom keys zoom the page and the level outlasts a restart', async () =>
   }
 });
 
-test("the desktop's text scaling multiplies the zoom", async () => {
-  // A desktop whose text is 125 % large reaches GTK as a font resolution of 120 dpi.
-  const app = await p.startWith({ setup: settingsIni('gtk-xft-dpi=122880') });
+test("the desktop's text scaling multiplies the zoom, also when it changes", async () => {
+  // GNOME's "Large Text" (no settings daemon here to pass it on to GTK).
+  const scaling = (dirs, factor) => {
+    fs.mkdirSync(path.dirname(gnomeKeyfile(dirs)), { recursive: true });
+    fs.writeFileSync(gnomeKeyfile(dirs), `[org/gnome/desktop/interface]\ntext-scaling-factor=${factor}\n`);
+  };
+  const app = await p.startWith({ env: GNOME_ENV, setup: (dirs) => scaling(dirs, 1.25) });
   try {
     assert.equal(await zoomOf(app.driver), 1.25);
     await pressAndWait(app, 'ctrl+plus', 1.375); // 110 % of 125 %
-    await pressAndWait(app, 'ctrl+0', 1.25);
+    scaling(app, 1.5);
+    await h.waitFor(async () => near(await zoomOf(app.driver), 1.65), { what: 'zoom 110 % of 150 %' });
+    await pressAndWait(app, 'ctrl+0', 1.5);
   } finally {
     await app.stop();
   }

@@ -27,16 +27,6 @@ constexpr const char* kContrastScript =
     "  }).observe(document, { childList: true });"
     "})(%s);";
 
-// The schema's settings when the schema with that key is installed, else
-// null: GSettings aborts the program on a schema it does not know.
-GSettings* SettingsIfInstalled(const char* schema_id, const char* key) {
-  GSettingsSchemaSource* source = g_settings_schema_source_get_default();  // not owned
-  if (source == nullptr) return nullptr;
-  g_autoptr(GSettingsSchema) schema = g_settings_schema_source_lookup(source, schema_id, TRUE);
-  if (schema == nullptr || !g_settings_schema_has_key(schema, key)) return nullptr;
-  return g_settings_new_full(schema, nullptr, nullptr);
-}
-
 bool StartsWithNoCase(const char* text, const char* prefix) {
   return text != nullptr && g_ascii_strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
@@ -50,6 +40,14 @@ bool ThemeIs(GtkSettings* gtk, const char* prefix) {
 }
 
 }  // namespace
+
+GSettings* SettingsIfInstalled(const char* schema_id, const char* key) {
+  GSettingsSchemaSource* source = g_settings_schema_source_get_default();  // not owned
+  if (source == nullptr) return nullptr;
+  g_autoptr(GSettingsSchema) schema = g_settings_schema_source_lookup(source, schema_id, TRUE);
+  if (schema == nullptr || !g_settings_schema_has_key(schema, key)) return nullptr;
+  return g_settings_new_full(schema, nullptr, nullptr);
+}
 
 DesktopLook::DesktopLook(WebKitWebView* view, WebKitUserContentManager* content)
     : view_(WEBKIT_WEB_VIEW(g_object_ref(view))),

@@ -23,6 +23,10 @@
 
 namespace quotes::shell {
 
+// A new GSettings for the schema when the schema with that key is installed,
+// else null (GSettings aborts the program on a schema it does not know).
+GSettings* SettingsIfInstalled(const char* schema_id, const char* key);
+
 class DesktopLook {
  public:
   // Applies the desktop's current look to `view` and its pages (a script in

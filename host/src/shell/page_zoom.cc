@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "desktop_look.h"
 #include "user_settings.h"
 
 namespace quotes::shell {
@@ -19,6 +20,7 @@ constexpr double kSame = 0.001;
 struct Zoom {
   double level = 1.0;
   double text_scale = 1.0;
+  GSettings* gnome = nullptr;  // owned; null without GNOME's schemas
 };
 
 constexpr const char* kZoomKey = "quotes-page-zoom";
@@ -31,21 +33,36 @@ void Show(WebKitWebView* view, const Zoom& zoom) {
   webkit_web_view_set_zoom_level(view, zoom.level * zoom.text_scale);
 }
 
-// The desktop's text scaling: GTK's font resolution against the usual 96 dpi
-// (GNOME's text-scaling-factor reaches GTK as that resolution, on X11 and
-// Wayland alike). WebKit sizes the page's pixel-sized text without it.
-double TextScale(GtkSettings* gtk) {
-  int dpi = 0;  // in 1024ths of a dot per inch; -1 when unset
+constexpr double kUsualDpi = 96.0 * 1024.0;  // GTK's unit: 1024ths of a dot per inch
+
+// The desktop's text scaling. GNOME's settings daemon turns its
+// text-scaling-factor into GTK's font resolution (gtk-xft-dpi), on X11 and
+// Wayland alike; where nothing does (no daemon), the key itself is read.
+// WebKit sizes the page's pixel-sized text without either.
+double TextScale(GtkSettings* gtk, GSettings* gnome) {
+  int dpi = 0;  // -1 when unset
   g_object_get(gtk, "gtk-xft-dpi", &dpi, nullptr);
-  if (dpi <= 0) return 1.0;
-  const double scale = dpi / (96.0 * 1024.0);
+  double scale = 1.0;
+  if (dpi > 0 && std::fabs(dpi - kUsualDpi) > 1.0) {
+    scale = dpi / kUsualDpi;
+  } else if (gnome != nullptr) {
+    scale = g_settings_get_double(gnome, "text-scaling-factor");
+  }
   return scale < 0.5 ? 0.5 : scale > 3.0 ? 3.0 : scale;
 }
 
-void OnTextScaleChanged(GObject* gtk, GParamSpec* /*spec*/, gpointer view) {
-  Zoom* zoom = ZoomOf(WEBKIT_WEB_VIEW(view));
-  zoom->text_scale = TextScale(GTK_SETTINGS(gtk));
-  Show(WEBKIT_WEB_VIEW(view), *zoom);
+void Rescale(WebKitWebView* view) {
+  Zoom* zoom = ZoomOf(view);
+  zoom->text_scale = TextScale(gtk_widget_get_settings(GTK_WIDGET(view)), zoom->gnome);
+  Show(view, *zoom);
+}
+
+void OnDpiChanged(GObject* /*gtk*/, GParamSpec* /*spec*/, gpointer view) {
+  Rescale(WEBKIT_WEB_VIEW(view));
+}
+
+void OnGnomeChanged(GSettings* /*gnome*/, const char* /*key*/, gpointer view) {
+  Rescale(WEBKIT_WEB_VIEW(view));
 }
 
 void SetZoom(WebKitWebView* view, double level) {
@@ -103,15 +120,24 @@ double NextZoomLevel(double level, int direction) {
 }
 
 void InstallPageZoom(WebKitWebView* view) {
-  GtkSettings* gtk = gtk_widget_get_settings(GTK_WIDGET(view));
-  auto* zoom = new Zoom{LoadZoomLevel(1.0, kMinZoom, kMaxZoom), TextScale(gtk)};
+  auto* zoom = new Zoom{LoadZoomLevel(1.0, kMinZoom, kMaxZoom), 1.0,
+                        SettingsIfInstalled("org.gnome.desktop.interface", "text-scaling-factor")};
   // The view owns it.
-  g_object_set_data_full(G_OBJECT(view), kZoomKey, zoom,
-                         [](gpointer data) { delete static_cast<Zoom*>(data); });
-  Show(view, *zoom);
+  g_object_set_data_full(G_OBJECT(view), kZoomKey, zoom, [](gpointer data) {
+    auto* zoom = static_cast<Zoom*>(data);
+    g_clear_object(&zoom->gnome);
+    delete zoom;
+  });
+  // GSettings reports a change only of a key read after its handler was
+  // connected: connect first, Rescale() reads.
+  if (zoom->gnome != nullptr) {
+    g_signal_connect_object(zoom->gnome, "changed::text-scaling-factor", G_CALLBACK(OnGnomeChanged),
+                            view, static_cast<GConnectFlags>(0));
+  }
+  g_signal_connect_object(gtk_widget_get_settings(GTK_WIDGET(view)), "notify::gtk-xft-dpi",
+                          G_CALLBACK(OnDpiChanged), view, static_cast<GConnectFlags>(0));
+  Rescale(view);
   g_signal_connect(view, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
-  g_signal_connect_object(gtk, "notify::gtk-xft-dpi", G_CALLBACK(OnTextScaleChanged), view,
-                          static_cast<GConnectFlags>(0));
 }
 
 }  // namespace quotes::shell
