@@ -1,8 +1,6 @@
 'use strict';
 
-// ===========================================================================
-// START-UP
-// ===========================================================================
+// Start-up: the desktop's shortcuts, loading at start, the page's listeners.
 
 // The desktop's usual shortcuts: Ctrl+N new quote, Ctrl+S save, Ctrl+P
 // print, Ctrl+F find. None acts while a dialog is open.
@@ -24,9 +22,9 @@ var Shortcuts = {
 // the page stays usable, with the failure shown where that data is used.
 async function init() {
   // Asked for with the business profile, drawn after it (items show its currency).
-  var firstPage = DB.listQuotesPage(null, ListView.FIRST_PAGE);
+  var firstPage = DB.listQuotesPage(null, QuoteList.FIRST_PAGE);
   firstPage.catch(function () {});  // the list's load reports it
-  if (!(await Dialogs.loadBusiness())) showToast('Could not load the business profile: ' + Dialogs.bizError);
+  if (!(await Stores.loadBusiness())) showToast('Could not load the business profile: ' + Stores.bizError);
   prefillBiz();
   await loadList(firstPage);
   document.dispatchEvent(new Event('quotes-list-shown'));  // start-up trace: the list is in the DOM
@@ -37,7 +35,7 @@ async function init() {
 // In the window (db.js has set up DB) the page starts; under node nothing runs.
 if (typeof window === 'object' && window && window.DB) {
   el('quoteList').addEventListener('scroll', ListView.onScroll, { passive: true });
-  document.addEventListener('input', Editor.onNumberInput);
+  document.addEventListener('input', EditorRows.onNumberInput);
   el('quoteList').addEventListener('keydown', ListView.onKeyDown);
   el('quoteList').addEventListener('focusin', ListView.onFocusIn);
   window.addEventListener('resize', ListView.onScroll);

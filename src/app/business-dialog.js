@@ -1,9 +1,42 @@
 'use strict';
 
+// The business profile dialog.
+
+var BusinessDialog = {
+  // Deliberate: the hint under "Upload Logo" says "max 1MB" while the limit
+  // that applies is this 2 MiB one.
+  LOGO_LIMIT: 2 * 1024 * 1024,
+
+  // Fields of a profile that did not load hold defaults, not what is stored:
+  // Save would overwrite the stored details, so it is off and the dialog says why.
+  drawLoadState: function () {
+    var box = el('bizModal').querySelector('.modal-box');
+    var note = el('bizLoadError');
+    if (!note) {
+      note = document.createElement('div');
+      note.id = 'bizLoadError';
+      note.className = 'load-error';
+      note.setAttribute('role', 'alert');
+      box.insertBefore(note, box.querySelector('.form-col'));
+    }
+    var err = Stores.bizError;
+    note.textContent = err === null ? ''
+      : 'The business profile could not be loaded: ' + err + '. Saving is off so the stored details are not overwritten.';
+    note.hidden = err === null;
+    box.querySelector('.modal-actions .btn-primary').disabled = err !== null;
+  }
+};
+
+// A profile that loads fills the fields (holding only defaults until then).
+Stores.on('business', function (ok) {
+  BusinessDialog.drawLoadState();
+  if (ok) prefillBiz();
+});
+
 // A profile that failed to load is tried again on opening.
 function openBizModal() {
   Dialogs.open('bizModal', 'bizName');
-  if (Dialogs.bizError !== null) return Dialogs.retryBusiness();
+  if (Stores.bizError !== null) return Stores.loadBusiness();
 }
 function closeBizModal() { Dialogs.close('bizModal'); }
 
@@ -32,7 +65,7 @@ function uploadLogo(ev) {
   if (!file) return;
   // Let the same file be chosen again later.
   var reset = function () { try { input.value = ''; } catch (e) { /* ignore */ } };
-  if (file.size > Dialogs.LOGO_LIMIT) {
+  if (file.size > BusinessDialog.LOGO_LIMIT) {
     alert('Image too large — keep it under 2MB');
     reset();
     return;
@@ -73,7 +106,7 @@ async function removeLogo() {
 // Fields are sent as typed, untrimmed. An empty prefix stores "QT-" while
 // the field stays empty until the next start-up; deliberate.
 async function saveBiz() {
-  if (Dialogs.bizError !== null) {
+  if (Stores.bizError !== null) {
     showToast('Save failed: the business profile could not be loaded');
     return;
   }

@@ -1,10 +1,14 @@
 'use strict';
 
+// The catalog dialog: the items line items can be picked from.
+
+Stores.on('catalog', function () { renderCatalogList(); });
+
 // A catalog that failed to load is tried again on opening.
 function openCatalogModal() {
   renderCatalogList();
   Dialogs.open('catalogModal', 'catName');
-  if (Dialogs.catalogError !== null) return loadCatalog();
+  if (Stores.catalogError !== null) return loadCatalog();
 }
 
 function closeCatalogModal() { Dialogs.close('catalogModal'); }
@@ -20,8 +24,8 @@ function renderCatalogList() {
   var box = el('catalogList');
   if (!box) return;
   // Not "No saved items yet": the items are there, they could not be read.
-  if (Dialogs.catalogError !== null) {
-    box.innerHTML = '<div class="list-error" role="alert">Could not load the catalog: ' + esc(Dialogs.catalogError) + '</div>';
+  if (Stores.catalogError !== null) {
+    box.innerHTML = '<div class="list-error" role="alert">Could not load the catalog: ' + esc(Stores.catalogError) + '</div>';
     return;
   }
   if (!catalogCache.length) {
@@ -49,7 +53,7 @@ async function saveCatalogItem() {
   }
   // Text that is not a number reads as empty; it is not stored as 0.
   if (priceField.validity && priceField.validity.badInput) {
-    Editor.markNumber(priceField, true);
+    markNumber(priceField, true);
     alert(QuoteModel.notANumber(['Price']));
     return;
   }

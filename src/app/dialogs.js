@@ -1,61 +1,11 @@
 'use strict';
 
-// ===========================================================================
-// DIALOGS: business profile and catalog
-// ===========================================================================
+// What every dialog shares: opening with the page behind it inert, closing
+// with the focus back where it was, and Tab kept inside.
 // Opening a dialog only shows it: fields keep what was typed after Cancel,
 // deliberately, until the next start-up refills them.
 
 var Dialogs = {
-  // Deliberate: the hint under "Upload Logo" says "max 1MB" while the limit
-  // that applies is this 2 MiB one.
-  LOGO_LIMIT: 2 * 1024 * 1024,
-  bizError: null,          // why the last get_business failed; null once one answered
-  catalogError: null,      // why the last list_catalog failed; null once one answered
-
-  // get_business into bizData; true when it answered. A failure keeps the
-  // reason, and the dialog shows it instead of saving over the stored profile.
-  loadBusiness: async function () {
-    try {
-      var b = await DB.getBusiness();
-      if (b && typeof b === 'object') bizData = b;
-      Dialogs.bizError = null;
-    } catch (e) {
-      console.error('Could not load the business profile:', e);
-      Dialogs.bizError = Format.errorText(e);
-    }
-    Dialogs.drawBizLoadState();
-    return Dialogs.bizError === null;
-  },
-
-  // Loads the profile again after a failure; once it loads, the dialog's
-  // fields (holding only defaults until then) are filled from it.
-  retryBusiness: function () {
-    return Dialogs.loadBusiness().then(function (ok) {
-      if (ok) prefillBiz();
-      return ok;
-    });
-  },
-
-  // Fields of a profile that did not load hold defaults, not what is stored:
-  // Save would overwrite the stored details, so it is off and the dialog says why.
-  drawBizLoadState: function () {
-    var box = el('bizModal').querySelector('.modal-box');
-    var note = el('bizLoadError');
-    if (!note) {
-      note = document.createElement('div');
-      note.id = 'bizLoadError';
-      note.className = 'load-error';
-      note.setAttribute('role', 'alert');
-      box.insertBefore(note, box.querySelector('.form-col'));
-    }
-    var err = Dialogs.bizError;
-    note.textContent = err === null ? ''
-      : 'The business profile could not be loaded: ' + err + '. Saving is off so the stored details are not overwritten.';
-    note.hidden = err === null;
-    box.querySelector('.modal-actions .btn-primary').disabled = err !== null;
-  },
-
   // Selects `value`, adding it when the list lacks it (a stored code such as
   // XAF, which the business list deliberately does not offer), so saving does
   // not silently swap it.

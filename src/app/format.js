@@ -1,13 +1,11 @@
 'use strict';
 
+// Money text, currency symbols and escaping (pure).
+
 var CURRENCY_SYMBOLS = {
   USD: '$', EUR: '€', GBP: '£', CAD: 'C$', AUD: 'A$', NGN: '₦', ZAR: 'R', KES: 'KSh',
   GHS: 'GH₵', XOF: 'CFA', XAF: 'FCFA', INR: '₹', MXN: 'MX$', BRL: 'R$', JPY: '¥', PHP: '₱'
 };
-
-// ===========================================================================
-// FORMATTING (pure)
-// ===========================================================================
 
 // A missing text (null or absent) reads as empty.
 function txt(v) { return v === null || v === undefined ? '' : String(v); }

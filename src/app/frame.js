@@ -1,8 +1,6 @@
 'use strict';
 
-// ===========================================================================
-// THE PAGE FRAME: element access and the toast
-// ===========================================================================
+// The page frame: element access, the toast, revealing the window, field marks.
 
 function el(id) { return document.getElementById(id); }
 
@@ -19,4 +17,12 @@ function showToast(msg) {
 // is in (styles.css), or for a second at most.
 function reveal() {
   document.documentElement.classList.remove('starting');
+}
+
+// Marks a number field whose text is not a number, for sight and for
+// assistive technology.
+function markNumber(f, bad) {
+  f.classList.toggle('invalid', bad);
+  if (bad) f.setAttribute('aria-invalid', 'true');
+  else f.removeAttribute('aria-invalid');
 }

@@ -1,8 +1,6 @@
 'use strict';
 
-// ===========================================================================
-// THE LIST VIEW
-// ===========================================================================
+// The sidebar list of quotes, its search and status tabs, and the CSV export.
 // Long lists are drawn as a window of items around the visible part, between
 // two spacers that stand for the rest, so a keystroke or a scroll only lays
 // out a few dozen items however many quotes there are. Items all have one
@@ -10,192 +8,14 @@
 
 var ListView = {
   TOOLKIT_URL: 'https://marrowfield.app/toolkit',
-  loadError: null,         // why the last load of the list failed; null once one worked
   FULL_LIMIT: 60,          // up to this many items are drawn whole
   OVERSCAN: 10,
-  // The list arrives in pages by id: a first one that fills the screen, drawn
-  // at once, then large ones (about 2 MB of reply each; fewer round trips and
-  // redraws save more than a larger page costs), each appended and
-  // drawn while the next is on its way, so a long list never holds the page
-  // in one piece of work and the window answers input between pages.
-  // The program reads the first pages ahead in these sizes (kListFirstPage,
-  // kListPage in host/src/core/commands.h): change both together, or the
-  // read-ahead goes unused.
-  FIRST_PAGE: 100,
-  PAGE: 50000,
-  // While pages arrive the list is drawn again at most this often (and
-  // after the last): each drawing repaints the list area in software, which
-  // took a third of the time per page; the screen shows the newest quotes,
-  // which later pages do not change, so only the counts and the scroll bar lag.
-  DRAW_EVERY_MS: 250,
-  loading: null,           // the running load's promise; null when none runs
-  loadGen: 0,              // bumped by every load, so a load that was overtaken stops
-  version: 0,              // bumped whenever a record of `quotes` is put or dropped
-  // Status counts of `quotes`, and its lower-case search texts once a search
-  // has needed them; both kept in step as pages arrive and records are put
-  // or dropped, so neither a page nor a save rescans every quote.
-  index: { of: null, n: 0, counts: null, names: null, numbers: null },
   filtered: null,          // the last filtered list: { of, version, n, query, filter, list }
   itemHtml: new WeakMap(), // list record -> { cur, html } of its item
   view: [],                // the filtered list as last drawn
   drawn: null,             // {from, to} of the drawn items, or null when all are drawn
   itemHeight: 0,
   focusId: null,           // the id of the item that takes Tab into the list
-
-  tally: function (counts, status, by) {
-    if (status === 'draft' || status === 'sent' || status === 'accepted' || status === 'declined') counts[status] += by;
-  },
-
-  // The index of `quotes`, brought up to its length: records appended since
-  // the last call are counted (and their search texts added, if made).
-  quoteIndex: function () {
-    var idx = ListView.index;
-    if (idx.of !== quotes) {
-      idx = ListView.index = {
-        of: quotes, n: 0, counts: { draft: 0, sent: 0, accepted: 0, declined: 0 }, names: null, numbers: null
-      };
-    }
-    console.assert(idx.n <= quotes.length, 'list index ahead of the list');
-    for (; idx.n < quotes.length; idx.n++) {
-      var q = quotes[idx.n];
-      ListView.tally(idx.counts, q.status, 1);
-      if (idx.names) {
-        idx.names.push(txt(q.customer_name).toLowerCase());
-        idx.numbers.push(txt(q.quote_number).toLowerCase());
-      }
-    }
-    return idx;
-  },
-
-  // The index with its search texts, made at the first search: most sessions
-  // never search, and at a million quotes the texts cost a hundred megabytes.
-  searchIndex: function () {
-    var idx = ListView.quoteIndex();
-    if (!idx.names) {
-      var n = idx.n;
-      idx.names = new Array(n);
-      idx.numbers = new Array(n);
-      for (var i = 0; i < n; i++) {
-        idx.names[i] = txt(quotes[i].customer_name).toLowerCase();
-        idx.numbers[i] = txt(quotes[i].quote_number).toLowerCase();
-      }
-    }
-    return idx;
-  },
-
-  // Where quote `id` is in `quotes` (ids descending), or where it would go.
-  position: function (id) {
-    var lo = 0;
-    var hi = quotes.length;
-    while (lo < hi) {
-      var mid = (lo + hi) >>> 1;
-      if (Number(quotes[mid].id) > id) lo = mid + 1;
-      else hi = mid;
-    }
-    return lo;
-  },
-
-  // Puts list record `r` into `quotes` in its place by id, over the record
-  // of the same id if there is one, keeping the index in step.
-  put: function (r) {
-    var idx = ListView.quoteIndex();
-    var id = Number(r.id);
-    var at = ListView.position(id);
-    var name = idx.names ? txt(r.customer_name).toLowerCase() : null;
-    var number = idx.names ? txt(r.quote_number).toLowerCase() : null;
-    if (at < quotes.length && Number(quotes[at].id) === id) {
-      ListView.tally(idx.counts, quotes[at].status, -1);
-      quotes[at] = r;
-      if (idx.names) { idx.names[at] = name; idx.numbers[at] = number; }
-    } else {
-      quotes.splice(at, 0, r);
-      idx.n++;
-      if (idx.names) { idx.names.splice(at, 0, name); idx.numbers.splice(at, 0, number); }
-    }
-    ListView.tally(idx.counts, r.status, 1);
-    ListView.version++;
-  },
-
-  // Takes quote `id` out of `quotes`, if it is there.
-  drop: function (id) {
-    var idx = ListView.quoteIndex();
-    id = Number(id);
-    var at = ListView.position(id);
-    if (at >= quotes.length || Number(quotes[at].id) !== id) return;
-    ListView.tally(idx.counts, quotes[at].status, -1);
-    quotes.splice(at, 1);
-    idx.n--;
-    if (idx.names) { idx.names.splice(at, 1); idx.numbers.splice(at, 1); }
-    ListView.version++;
-  },
-
-  pageRecords: function (c, into) { return ListPage.pageRecords(c, into); },
-
-  // Loads the list page by page into a new array, which becomes `quotes`
-  // with the first page. Each large page is asked for before the one in hand
-  // is read, so the backend sends while the page works; the first of them
-  // from the frame that paints the first screen, so it comes while that
-  // frame paints, and it is read once that is painted (read before, it
-  // would hold the first screen back). Pages are drawn at most every
-  // DRAW_EVERY_MS and after the last. Stops when a newer load has started.
-  loadPages: async function (gen, firstPage) {
-    var fresh = null;
-    var drawnAt = 0;
-    var limit = ListView.FIRST_PAGE;
-    var next = firstPage || DB.listQuotesPage(null, limit);
-    try {
-      for (;;) {
-        var cols = await next;
-        if (gen !== ListView.loadGen) return;
-        var n = cols && Array.isArray(cols.id) ? cols.id.length : 0;
-        var more = n === limit && n > 0;
-        var last = more ? Number(cols.id[n - 1]) : null;
-        limit = ListView.PAGE;
-        if (more && fresh !== null) next = DB.listQuotesPage(last, limit);
-        var first = fresh === null;
-        fresh = ListView.pageRecords(cols, fresh);
-        if (first) {
-          quotes = fresh;
-          ListView.loadError = null;
-          reveal();
-          applyFilters();
-          document.dispatchEvent(new Event('quotes-list-first-screen'));  // start-up trace
-          if (!more) return;
-          await ListView.painted(function () {
-            if (gen === ListView.loadGen) next = DB.listQuotesPage(last, limit);
-          });
-          if (gen !== ListView.loadGen) return;
-          drawnAt = performance.now();
-        } else if (!more || performance.now() - drawnAt >= ListView.DRAW_EVERY_MS) {
-          applyFilters();
-          drawnAt = performance.now();
-        }
-        if (!more) return;
-      }
-    } catch (e) {
-      if (gen !== ListView.loadGen) return;
-      console.error('Could not load quotes:', e);
-      quotes = [];
-      ListView.loadError = Format.errorText(e);
-      reveal();
-      applyFilters();
-    }
-  },
-
-  // Runs `during` in the frame that paints what is in the DOM, before the
-  // paint (the frame's work is one task, so a reply it asks for is read only
-  // after the paint), and resolves in the frame after, once painted. In a
-  // window that paints no frames, both after a short while.
-  painted: function (during) {
-    return new Promise(function (resolve) {
-      var ran = false;
-      var run = function () {
-        if (!ran) { ran = true; during(); }
-      };
-      setTimeout(function () { run(); resolve(); }, 100);
-      requestAnimationFrame(function () { run(); requestAnimationFrame(resolve); });
-    });
-  },
 
   // Everything of an item but its opening tag, which carries the selection mark.
   itemBody: function (q) {
@@ -323,7 +143,8 @@ var ListView = {
       case ' ':
         if (at < 0 || !ev.target.classList.contains('qi')) return;
         ev.preventDefault();
-        loadQuote(ListView.focusId);
+        // The item's own handler opens it, as a click does.
+        ev.target.click();
         return;
       default: return;
     }
@@ -371,6 +192,17 @@ var ListView = {
   }
 };
 
+QuoteList.changed = function () { applyFilters(); };
+
+// Where tests and benchmarks look for the list's page sizes and reader.
+ListView.pageRecords = ListPage.pageRecords;
+['PAGE', 'DRAW_EVERY_MS'].forEach(function (k) {
+  Object.defineProperty(ListView, k, {
+    get: function () { return QuoteList[k]; },
+    set: function (v) { QuoteList[k] = v; }
+  });
+});
+
 function filterList() {
   applyFilters();
 }
@@ -385,20 +217,20 @@ function applyFilters() {
   if (!all || query) {
     var f = ListView.filtered;
     var from = 0;
-    if (f && f.of === quotes && f.version === ListView.version && f.query === query &&
+    if (f && f.of === quotes && f.version === QuoteList.version && f.query === query &&
         f.filter === currentFilter && f.n <= quotes.length) {
       list = f.list;
       from = f.n;
     } else {
       list = [];
     }
-    var idx = query ? ListView.searchIndex() : null;
+    var idx = query ? QuoteList.searchIndex() : null;
     for (var i = from; i < quotes.length; i++) {
       if (!all && quotes[i].status !== currentFilter) continue;
       if (query && idx.names[i].indexOf(query) === -1 && idx.numbers[i].indexOf(query) === -1) continue;
       list.push(quotes[i]);
     }
-    ListView.filtered = { of: quotes, version: ListView.version, n: quotes.length, query: query, filter: currentFilter, list: list };
+    ListView.filtered = { of: quotes, version: QuoteList.version, n: quotes.length, query: query, filter: currentFilter, list: list };
   }
   renderList(list);
 }
@@ -414,11 +246,11 @@ function setFilter(f) {
 
 // The counts are of all quotes, whatever the search and the tab.
 function renderList(list) {
-  if (ListView.loadError !== null) {
-    renderListFailure(ListView.loadError);
+  if (QuoteList.loadError !== null) {
+    renderListFailure(QuoteList.loadError);
     return;
   }
-  var counts = ListView.quoteIndex().counts;
+  var counts = QuoteList.quoteIndex().counts;
   el('cAll').textContent = String(quotes.length);
   el('cDraft').textContent = String(counts.draft);
   el('cSent').textContent = String(counts.sent);

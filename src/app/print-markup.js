@@ -1,8 +1,6 @@
 'use strict';
 
-// ===========================================================================
-// PRINTING
-// ===========================================================================
+// The printed document of a quote record (pure).
 
 var Printing = (function () {
   // Printed rows: those with a description, a price or a quantity. Here an

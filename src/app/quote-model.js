@@ -1,8 +1,6 @@
 'use strict';
 
-// ===========================================================================
-// THE QUOTE MODEL (pure)
-// ===========================================================================
+// The quote model: line items, totals, numbering, dates (pure).
 // A quote record has the keys of save_quote / get_quote; its `items` is the
 // line-items JSON text. Rows hold `qty` and `price` as numbers or as the
 // numeric text a field reported ("" when cleared); every reader takes both.

@@ -1,8 +1,6 @@
 'use strict';
 
-// ===========================================================================
-// REPORTS
-// ===========================================================================
+// Report figures from list records, and their markup (pure).
 
 var Reports = (function () {
   var MONTH_NAMES = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];

@@ -4,9 +4,8 @@
 // changes. A list that failed to load is tried once more; figures of its
 // empty stand-in would read as no activity, so the failure shows instead.
 function showReports() {
-  currentId = null;
-  var gen = ++Editor.gen;
-  applyFilters();
+  Editor.close();
+  var gen = Editor.gen;
   return withLoadedList(function () {
     if (gen !== Editor.gen) return;
     var fig = Reports.figures(quotes, new Date());

@@ -1,8 +1,6 @@
 'use strict';
 
-// ===========================================================================
-// SHARING
-// ===========================================================================
+// E-mail and WhatsApp messages and links from a list record (pure).
 // Number, customer, total and validity come from the list record as last
 // saved, while the address and phone are the editor's fields as typed;
 // deliberate, the message describes what was stored.

@@ -9,7 +9,7 @@ function buildMsg(q) {
 function shareRecord(id) {
   var q = QuoteModel.find(quotes, id);
   if (!q) {
-    showToast(ListView.loadError !== null ? 'Could not load quotes: ' + ListView.loadError
+    showToast(QuoteList.loadError !== null ? 'Could not load quotes: ' + QuoteList.loadError
       : 'Could not share: the quote is not in the list');
   }
   return q;
@@ -18,7 +18,7 @@ function shareRecord(id) {
 function emailQuote(id) {
   var q = shareRecord(id);
   if (!q) return;
-  var address = Editor.field('fCustEmail');
+  var address = Editor.value('customer_email');
   if (!address) {
     alert('Add a customer email first.');
     return;
@@ -30,7 +30,7 @@ function emailQuote(id) {
 function whatsappQuote(id) {
   var q = shareRecord(id);
   if (!q) return;
-  var digits = Sharing.phoneDigits(Editor.field('fCustPhone'));
+  var digits = Sharing.phoneDigits(Editor.value('customer_phone'));
   if (!digits) {
     alert('Add a customer phone number (with country code, e.g. 12145551234).');
     return;
@@ -41,9 +41,8 @@ function whatsappQuote(id) {
 
 // Sharing a draft saves the whole form as it stands, with the status "sent".
 function markSent() {
-  var st = el('fStatus');
-  if (!st || st.value !== 'draft') return;
-  st.value = 'sent';
+  if (!Editor.isOpen() || Editor.value('status') !== 'draft') return;
+  Editor.setValue('status', 'sent');
   // A save already on its way holds the old status; store the new one after it.
   if (Editor.savePending) Editor.savePending.then(function () { saveQuote(); });
   else saveQuote();

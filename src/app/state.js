@@ -1,9 +1,6 @@
 'use strict';
 
-// ===========================================================================
-// PAGE STATE
-// ===========================================================================
-
+// The page-level variables that handlers and tests read by name.
 
 var quotes = [];           // list records, newest first, as list_quotes returns them
 var currentId = null;      // the editor's stored quote; null for a new quote or no editor

@@ -1,30 +1,65 @@
 'use strict';
 
+// The business profile, the saved customers and the catalog: loaded into
+// bizData, customerCache, catalogCache and productCache, each keeping why its
+// last load failed (null once one answered). The parts that draw them listen
+// with Stores.on and are told after every load.
+
+var Stores = {
+  bizError: null,          // why the last get_business failed
+  customersError: null,    // why the last list_customers failed
+  catalogError: null,      // why the last list_catalog failed
+  listeners: { business: [], customers: [], catalog: [] },
+
+  // Runs `fn` after every load of `what` ("business", "customers",
+  // "catalog"), with whether it answered, in the order the parts listen.
+  on: function (what, fn) {
+    console.assert(Stores.listeners[what], 'no such store: ' + what);
+    Stores.listeners[what].push(fn);
+  },
+
+  loaded: function (what, ok) {
+    Stores.listeners[what].forEach(function (fn) { fn(ok); });
+  },
+
+  // get_business into bizData; true when it answered. A failure keeps the
+  // reason, and the dialog shows it instead of saving over the stored profile.
+  loadBusiness: async function () {
+    try {
+      var b = await DB.getBusiness();
+      if (b && typeof b === 'object') bizData = b;
+      Stores.bizError = null;
+    } catch (e) {
+      console.error('Could not load the business profile:', e);
+      Stores.bizError = Format.errorText(e);
+    }
+    Stores.loaded('business', Stores.bizError === null);
+    return Stores.bizError === null;
+  }
+};
+
 async function loadCustomers() {
   try {
     var r = await DB.listCustomers();
     customerCache = Array.isArray(r) ? r : [];
-    Editor.customersError = null;
+    Stores.customersError = null;
   } catch (e) {
     console.error('Could not load customers:', e);
     customerCache = [];
-    Editor.customersError = Format.errorText(e);
+    Stores.customersError = Format.errorText(e);
   }
-  var dl = el('custList');
-  if (dl) dl.innerHTML = Editor.customerOptions();
+  Stores.loaded('customers', Stores.customersError === null);
 }
 
-// The suggestions keep the currency symbol of the moment they were built
-// until the next reload; deliberate.
 async function loadCatalog() {
   try {
     var r = await DB.listCatalog();
     catalogCache = Array.isArray(r) ? r : [];
-    Dialogs.catalogError = null;
+    Stores.catalogError = null;
   } catch (e) {
     console.error('Could not load the catalog:', e);
     catalogCache = [];
-    Dialogs.catalogError = Format.errorText(e);
+    Stores.catalogError = Format.errorText(e);
   }
   try {
     var p = await DB.getProducts();
@@ -32,16 +67,5 @@ async function loadCatalog() {
   } catch (e) {
     productCache = catalogCache.map(function (c) { return { name: c.name, price: c.price }; });
   }
-  var dl = el('catalogDL');
-  if (!dl) {
-    dl = document.createElement('datalist');
-    dl.id = 'catalogDL';
-    document.body.appendChild(dl);
-  }
-  var cur = bizData.currency;
-  dl.innerHTML = productCache.map(function (p) {
-    var name = esc(p && p.name);
-    return '<option value="' + name + '" label="' + name + ' — ' + esc(fmt(p && p.price, cur)) + '"></option>';
-  }).join('');
-  renderCatalogList();
+  Stores.loaded('catalog', Stores.catalogError === null);
 }
