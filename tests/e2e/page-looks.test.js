@@ -10,6 +10,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
+const { By } = require('selenium-webdriver');
 const axe = require('axe-core');
 const h = require('./lib/harness');
 const p = require('./page-helpers');
@@ -360,6 +361,48 @@ test('a broken settings file means no zoom, and is replaced whole by the next zo
     assert.equal(await zoomOf(app.driver), 1);
     await pressAndWait(app, 'ctrl+minus', 0.9);
     assert.match(fs.readFileSync(zoomFile(app), 'utf8'), /^zoom=0\.9$/m);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('at 200 % in the smallest window the window scrolls to every part, and the list keeps room', async () => {
+  const app = await p.startWith({
+    ...DATA,
+    setup: (dirs) => {
+      fs.mkdirSync(path.join(dirs.configHome, h.IDENTIFIER), { recursive: true });
+      fs.writeFileSync(path.join(dirs.configHome, h.IDENTIFIER, 'settings.ini'), '[View]\nzoom=2\n');
+    },
+  });
+  try {
+    const d = app.driver;
+    await d.manage().window().setRect({ width: 820, height: 520 });
+    await h.waitFor(async () => (await d.executeScript('return innerWidth')) === 410, { what: 'the small window' });
+    const room = await d.executeScript(`
+      const doc = document.documentElement;
+      const buttons = Array.from(document.querySelectorAll('.top-actions .btn')).map((b) => b.getBoundingClientRect());
+      return { width: doc.scrollWidth, height: doc.scrollHeight, list: el('quoteList').clientHeight,
+               item: document.querySelector('#quoteList .qi').offsetHeight,
+               buttonsEnd: Math.max(...buttons.map((r) => r.right + scrollX)),
+               footEnd: document.querySelector('.sidebar-foot').getBoundingClientRect().bottom + scrollY };`);
+    assert.ok(room.buttonsEnd <= room.width, `the top bar's buttons end at ${room.buttonsEnd}, past ${room.width}`);
+    assert.ok(room.footEnd <= room.height, `the sidebar's foot ends at ${room.footEnd}, past ${room.height}`);
+    assert.ok(room.list >= 2.5 * room.item, `the list is ${room.list} px high for items of ${room.item}`);
+    // Every view can still be reached and used: the business dialog from the
+    // far end of the top bar, a quote from the list. Clicked with the real
+    // mouse (the window's top left is the screen's; 2 device px a CSS px).
+    const click = async (element) => {
+      await d.executeScript('arguments[0].scrollIntoView({ block: "nearest", inline: "nearest" })', element);
+      const r = await d.executeScript('const r = arguments[0].getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];', element);
+      h.xdotool(app.display, 'mousemove', String(Math.round(r[0] * 2)), String(Math.round(r[1] * 2)), 'click', '1');
+    };
+    await click(await d.findElement(p.byText('button', 'Business')));
+    await h.waitFor(() => d.executeScript('return el("bizModal").classList.contains("open")'), { what: 'the dialog' });
+    await click(await d.findElement(p.byText('button', 'Cancel')));
+    await h.waitFor(() => d.executeScript('return !el("bizModal").classList.contains("open")'), { what: 'the dialog closing' });
+    await d.executeScript('scrollTo(0, 0)');
+    await click(await d.findElement(By.css('#quoteList .qi[data-id]')));
+    await h.waitFor(() => d.executeScript('return !!el("fNum")'), { what: 'the editor' });
   } finally {
     await app.stop();
   }
