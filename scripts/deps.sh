@@ -14,6 +14,9 @@ PACKAGES=(
   # (sqlite3, xdotool, xprop, python3, pdftotext & co., ImageMagick's import);
   # xauth for xvfb-run
   webkit2gtk-driver xvfb xauth sqlite3 xdotool x11-utils python3 poppler-utils imagemagick
+  # GNOME's settings schemas: the looks tests set the desktop's dark,
+  # high-contrast and text-size keys the way GNOME stores them
+  gsettings-desktop-schemas
   # chattr, to make a database unwritable under the running program
   e2fsprogs
   # fonts the page draws with
