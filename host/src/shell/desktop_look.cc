@@ -65,7 +65,8 @@ DesktopLook::DesktopLook(WebKitWebView* view, WebKitUserContentManager* content)
   if (a11y_ != nullptr) {
     g_signal_connect(a11y_, "changed::high-contrast", G_CALLBACK(OnSettingChanged), this);
   }
-  theme_handler_ = g_signal_connect(gtk_, "notify::gtk-theme-name", G_CALLBACK(OnGtkThemeChanged), this);
+  theme_handler_ =
+      g_signal_connect(gtk_, "notify::gtk-theme-name", G_CALLBACK(OnGtkThemeChanged), this);
   Apply();
   // Without a session bus this fails at once and quietly.
   g_bus_get(G_BUS_TYPE_SESSION, cancel_, OnBus, this);

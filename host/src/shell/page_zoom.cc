@@ -10,8 +10,8 @@ namespace quotes::shell {
 namespace {
 
 // A browser's zoom steps.
-constexpr std::array<double, 13> kSteps = {0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
-                                           1.25, 1.5, 1.75, 2.0, 2.5, 3.0};
+constexpr std::array<double, 13> kSteps = {0.5,  0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
+                                           1.25, 1.5,  1.75, 2.0, 2.5, 3.0};
 static_assert(kSteps.front() == kMinZoom && kSteps.back() == kMaxZoom);
 
 constexpr double kSame = 0.001;
@@ -76,8 +76,8 @@ void SetZoom(WebKitWebView* view, double level) {
 // Runs before WebKit's own key handling, so the page never sees the keys it
 // would otherwise take for typing ("=" in a field).
 gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer /*unused*/) {
-  const GdkModifierType mods = static_cast<GdkModifierType>(
-      event->state & gtk_accelerator_get_default_mod_mask());
+  const GdkModifierType mods =
+      static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());
   // Shift is allowed: on many layouts plus itself needs it.
   if ((mods & ~GDK_SHIFT_MASK) != GDK_CONTROL_MASK) return FALSE;
   WebKitWebView* view = WEBKIT_WEB_VIEW(widget);
