@@ -39,6 +39,15 @@ bool ThemeIs(GtkSettings* gtk, const char* prefix) {
   return StartsWithNoCase(name, prefix);
 }
 
+// Asking GLib for the session bus without one would have it start a bus
+// daemon of its own (X11 autolaunch), which outlives the program.
+bool SessionBusRunning() {
+  const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address != nullptr) return *address != '\0' && g_strcmp0(address, "disabled:") != 0;
+  g_autofree char* socket = g_build_filename(g_get_user_runtime_dir(), "bus", nullptr);
+  return g_file_test(socket, G_FILE_TEST_EXISTS);
+}
+
 }  // namespace
 
 GSettings* SettingsIfInstalled(const char* schema_id, const char* key) {
@@ -68,8 +77,7 @@ DesktopLook::DesktopLook(WebKitWebView* view, WebKitUserContentManager* content)
   theme_handler_ =
       g_signal_connect(gtk_, "notify::gtk-theme-name", G_CALLBACK(OnGtkThemeChanged), this);
   Apply();
-  // Without a session bus this fails at once and quietly.
-  g_bus_get(G_BUS_TYPE_SESSION, cancel_, OnBus, this);
+  if (SessionBusRunning()) g_bus_get(G_BUS_TYPE_SESSION, cancel_, OnBus, this);
 }
 
 DesktopLook::~DesktopLook() {
