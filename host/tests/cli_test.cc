@@ -234,6 +234,15 @@ TEST_F(CliTest, UsageErrorsExitTwoAndHelpExitsZero) {
   EXPECT_EQ(r.out, "quotes-cli " + std::string(config::kVersion) + "\n");
 }
 
+// The numbers the desktop program reports to WebDriver are kVersion's.
+static_assert(config::VersionPart("12.3.456", 0) == 12 && config::VersionPart("12.3.456", 1) == 3 &&
+              config::VersionPart("12.3.456", 2) == 456);
+TEST(VersionTest, NumbersSpellTheVersion) {
+  EXPECT_EQ(std::to_string(config::kVersionMajor) + "." + std::to_string(config::kVersionMinor) +
+                "." + std::to_string(config::kVersionPatch),
+            config::kVersion);
+}
+
 // The runner loads the system's link handler only to open a link, and passes
 // its refusal on: here no program is registered for any scheme.
 TEST_F(CliTest, OpenUrlReportsTheSystemsRefusal) {
