@@ -111,8 +111,8 @@ var CustomersDialog = {
         '<div><label for="custName">Name</label><input type="text" id="custName" onkeydown="customerKey(event)"></div>' +
         '<div class="grid2 gap12"><div><label for="custEmail">Email</label><input type="email" id="custEmail" onkeydown="customerKey(event)"></div>' +
         '<div><label for="custPhone">Phone</label><input type="text" id="custPhone" onkeydown="customerKey(event)"></div></div>' +
-        '<div><label for="custAddress">Address</label><textarea id="custAddress" rows="2"></textarea></div>' +
-        '<div><label for="custNotes">Notes</label><textarea id="custNotes" rows="2"></textarea></div>' +
+        '<div class="grid2 gap12"><div><label for="custAddress">Address</label><textarea id="custAddress" rows="3"></textarea></div>' +
+        '<div><label for="custNotes">Notes</label><textarea id="custNotes" rows="3"></textarea></div></div>' +
       '</div>' +
       '<p class="hint cu-note">Quotes keep their own copy of the customer\'s details: editing or deleting a customer never rewrites a quote already written.</p>' +
       '<div class="cu-actions">' +
