@@ -1,7 +1,6 @@
 #include "core/import_file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -64,9 +63,8 @@ std::string Fingerprint(std::string_view data) {
     hash ^= c;
     hash *= 0x100000001b3ULL;
   }
-  char text[48];
-  std::snprintf(text, sizeof text, "%zu-%016llx", data.size(),
-                static_cast<unsigned long long>(hash));
+  std::string text = std::to_string(data.size()) + '-';
+  for (int shift = 60; shift >= 0; shift -= 4) text += "0123456789abcdef"[(hash >> shift) & 0xF];
   return text;
 }
 
