@@ -36,23 +36,34 @@ TEST(CsvReaderTest, ReadsTheFormsSpreadsheetsWrite) {
       {"LF, no final line break", "a,b\n1,2", ',', {{1, {"a", "b"}}, {2, {"1", "2"}}}},
       {"lone CR (old Mac)", "a,b\r1,2\r", ',', {{1, {"a", "b"}}, {2, {"1", "2"}}}},
       {"UTF-8 byte-order mark", "\xEF\xBB\xBFname\nx", ',', {{1, {"name"}}, {2, {"x"}}}},
-      {"semicolons outnumber commas in the header", "name;price;eur,x\n\"a;b\";1,5;y\n", ';',
+      {"semicolons outnumber commas in the header",
+       "name;price;eur,x\n\"a;b\";1,5;y\n",
+       ';',
        {{1, {"name", "price", "eur,x"}}, {2, {"a;b", "1,5", "y"}}}},
       {"a tie is a comma", "a;b,c\n", ',', {{1, {"a;b", "c"}}}},
-      {"separators inside a quoted header do not count", "\"a;b;c\",d\n", ',',
+      {"separators inside a quoted header do not count",
+       "\"a;b;c\",d\n",
+       ',',
        {{1, {"a;b;c", "d"}}}},
       {"quoted fields: doubled quotes, separators, line breaks",
-       "n,notes\r\n\"He said \"\"hi\"\"\",\"one, two\r\nthree\nfour\"\r\nx,y\r\n", ',',
-       {{1, {"n", "notes"}},
-        {2, {"He said \"hi\"", "one, two\r\nthree\nfour"}},
-        {5, {"x", "y"}}}},
-      {"empty fields and a trailing separator", "a,,\n,\n", ',',
+       "n,notes\r\n\"He said \"\"hi\"\"\",\"one, two\r\nthree\nfour\"\r\nx,y\r\n",
+       ',',
+       {{1, {"n", "notes"}}, {2, {"He said \"hi\"", "one, two\r\nthree\nfour"}}, {5, {"x", "y"}}}},
+      {"empty fields and a trailing separator",
+       "a,,\n,\n",
+       ',',
        {{1, {"a", "", ""}}, {2, {"", ""}}}},
-      {"empty lines are passed over but counted", "a\n\n\r\n\nb\n\n", ',',
+      {"empty lines are passed over but counted",
+       "a\n\n\r\n\nb\n\n",
+       ',',
        {{1, {"a"}}, {5, {"b"}}}},
       {"a quote inside an unquoted field and text after a closing quote stay text",
-       "5\" pipe,\"ab\"c\n", ',', {{1, {"5\" pipe", "abc"}}}},
-      {"text beyond ASCII", "name\nÉmile Durand — 東京\n", ',',
+       "5\" pipe,\"ab\"c\n",
+       ',',
+       {{1, {"5\" pipe", "abc"}}}},
+      {"text beyond ASCII",
+       "name\nÉmile Durand — 東京\n",
+       ',',
        {{1, {"name"}}, {2, {"Émile Durand — 東京"}}}},
   };
   for (const Case& c : cases) {
@@ -99,7 +110,8 @@ class ImportTest : public DbTest {
   }
   std::string Customers() {
     std::string all;
-    for (const auto& row : Rows("SELECT name,email,phone,address,notes FROM customers ORDER BY id")) {
+    for (const auto& row :
+         Rows("SELECT name,email,phone,address,notes FROM customers ORDER BY id")) {
       for (const std::string& v : row) all += v + "|";
       all += "\n";
     }
@@ -129,22 +141,30 @@ TEST_F(ImportTest, CustomersFromATableOfFiles) {
   };
   const std::vector<Case> cases = {
       {"header in any case, other columns ignored, missing columns empty",
-       "Phone,NAME,Id,eMail\r\n+1 555,Harbor Bakery,7,orders@harbor.example\r\n", {},
+       "Phone,NAME,Id,eMail\r\n+1 555,Harbor Bakery,7,orders@harbor.example\r\n",
+       {},
        "Harbor Bakery|orders@harbor.example|+1 555|||\n"},
       {"semicolons and a byte-order mark",
-       "\xEF\xBB\xBF" "name;email;address;notes\n\"Quay, Ltd\";q@x.example;\"1 Quay St\nPortside\";"
+       "\xEF\xBB\xBF"
+       "name;email;address;notes\n\"Quay, Ltd\";q@x.example;\"1 Quay St\nPortside\";"
        "\"said \"\"hi\"\"\"\n",
-       {}, "Quay, Ltd|q@x.example||1 Quay St\nPortside|said \"hi\"|\n"},
+       {},
+       "Quay, Ltd|q@x.example||1 Quay St\nPortside|said \"hi\"|\n"},
       {"the name is trimmed, the rest kept as written",
-       "name,email\n  Émile Durand\u00A0, e@x.example \n", {},
+       "name,email\n  Émile Durand\u00A0, e@x.example \n",
+       {},
        "Émile Durand| e@x.example ||||\n"},
       {"blank names, duplicates in the file (any case, spaces), short rows",
        "name,email\nAcme,a@x\n   ,b@x\n,c@x\n ACME ,d@x\nBeta\nacme,e@x\n",
-       {{3, "blank name"}, {4, "blank name"}, {5, "same name as line 2"},
+       {{3, "blank name"},
+        {4, "blank name"},
+        {5, "same name as line 2"},
         {7, "same name as line 2"}},
        "Acme|a@x||||\nBeta|||||\n"},
       {"line numbers count the lines of quoted fields",
-       "name,notes\nA,\"1\n2\n3\"\n,x\n", {{5, "blank name"}}, "A||||1\n2\n3|\n"},
+       "name,notes\nA,\"1\n2\n3\"\n,x\n",
+       {{5, "blank name"}},
+       "A||||1\n2\n3|\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -156,8 +176,7 @@ TEST_F(ImportTest, CustomersFromATableOfFiles) {
     EXPECT_EQ(preview["skip"], c.skipped.size());
     EXPECT_EQ(preview["skipped"], Skipped(c.skipped));
     EXPECT_EQ(Customers(), "") << "a preview writes nothing";
-    const Json applied =
-        Ok("import_customers", {{"apply", true}, {"token", preview["token"]}});
+    const Json applied = Ok("import_customers", {{"apply", true}, {"token", preview["token"]}});
     EXPECT_EQ(applied["added"], preview["add"]);
     EXPECT_EQ(applied["skipped"], preview["skipped"]);
     EXPECT_EQ(Customers(), c.stored);
@@ -205,21 +224,21 @@ TEST_F(ImportTest, CatalogPricesMustBePlainNumbers) {
       "x,,1\n");
   const Json preview = Ok("import_catalog");
   EXPECT_EQ(preview["add"], 4);
-  EXPECT_EQ(preview["skipped"],
-            Skipped({{6, "price \"12,50\" is not a plain number"},
-                     {7, "price \"€5\" is not a plain number"},
-                     {8, "price \"-1\" is not a plain number"},
-                     {9, "price \"1e3\" is not a plain number"},
-                     {10, "price \"1 000\" is not a plain number"},
-                     {11, "price \"1.2.3\" is not a plain number"},
-                     {12, "price \"abc\" is not a plain number"},
-                     {13, "name already saved"},
-                     {14, "same name as line 2"},
-                     {15, "blank name"}}));
+  EXPECT_EQ(preview["skipped"], Skipped({{6, "price \"12,50\" is not a plain number"},
+                                         {7, "price \"€5\" is not a plain number"},
+                                         {8, "price \"-1\" is not a plain number"},
+                                         {9, "price \"1e3\" is not a plain number"},
+                                         {10, "price \"1 000\" is not a plain number"},
+                                         {11, "price \"1.2.3\" is not a plain number"},
+                                         {12, "price \"abc\" is not a plain number"},
+                                         {13, "name already saved"},
+                                         {14, "same name as line 2"},
+                                         {15, "blank name"}}));
   const Json applied = Ok("import_catalog", {{"apply", true}, {"token", preview["token"]}});
   EXPECT_EQ(applied["added"], 4);
-  EXPECT_EQ(Catalog(),
-            "Glue|real|2.0\nOak plank|real|12.5\nHinge|real|3.0\nLabour|real|0.0\nDowel|real|0.5\n");
+  EXPECT_EQ(
+      Catalog(),
+      "Glue|real|2.0\nOak plank|real|12.5\nHinge|real|3.0\nLabour|real|0.0\nDowel|real|0.5\n");
   EXPECT_EQ(desktop_.open_titles.back(), "Import catalog");
 }
 

@@ -10,9 +10,12 @@ namespace quotes::csv {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr const char* kSaveAsUtf8 = "save it from the spreadsheet as \"CSV UTF-8\" and import that file.";
+constexpr const char* kSaveAsUtf8 =
+    "save it from the spreadsheet as \"CSV UTF-8\" and import that file.";
 
-bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
+bool IsLineBreak(char c) {
+  return c == '\n' || c == '\r';
+}
 
 // The physical line (from 1) that byte `pos` of `data` is on.
 int64_t LineAt(std::string_view data, size_t pos) {
@@ -59,8 +62,8 @@ char DetectSeparator(std::string_view data) {
 
 Reader::Reader(std::string_view data) {
   if (data.empty()) throw CommandError("The file is empty.");
-  if (data.size() >= 2 && ((data[0] == '\xFF' && data[1] == '\xFE') ||
-                           (data[0] == '\xFE' && data[1] == '\xFF'))) {
+  if (data.size() >= 2 &&
+      ((data[0] == '\xFF' && data[1] == '\xFE') || (data[0] == '\xFE' && data[1] == '\xFF'))) {
     throw CommandError(std::string("The file is UTF-16 text, not UTF-8: ") + kSaveAsUtf8);
   }
   if (std::memchr(data.data(), '\0', data.size()) != nullptr) {
@@ -106,8 +109,7 @@ bool Reader::Next(std::vector<std::string>* fields, int64_t* line) {
       for (;;) {
         const size_t stop = data_.find_first_of("\"\r\n", pos_);
         if (stop == std::string_view::npos) {
-          throw CommandError("The quoted field that starts on line " +
-                             std::to_string(start_line) +
+          throw CommandError("The quoted field that starts on line " + std::to_string(start_line) +
                              " is never closed: a closing \" is missing.");
         }
         field.append(data_, pos_, stop - pos_);

@@ -16,9 +16,10 @@ using import::Kind;
 
 [[noreturn]] void ArgFail(std::string_view command, std::string_view key, std::string_view what,
                           const args::Json& found) {
-  throw CommandError("invalid args `" + std::string(key) + "` for command `" +
-                     std::string(command) + "`: expected " + std::string(what) + ", found " +
-                     (found.is_null() ? std::string("null") : std::string("a ") + found.type_name()));
+  throw CommandError(
+      "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+      "`: expected " + std::string(what) + ", found " +
+      (found.is_null() ? std::string("null") : std::string("a ") + found.type_name()));
 }
 
 std::unordered_set<std::string> SavedKeys(Connection& conn, Kind kind) {
@@ -116,8 +117,9 @@ std::string Import(Kind kind, std::string_view command, DbState& state, Desktop&
     data = ReadImportFile(path);
     if (Fingerprint(data) != pending.token) {
       pending.Clear();
-      throw CommandError("The file changed after the preview: choose it again to see what it "
-                         "holds now.");
+      throw CommandError(
+          "The file changed after the preview: choose it again to see what it "
+          "holds now.");
     }
   } else {
     // A new preview replaces the last one, chosen file or not.

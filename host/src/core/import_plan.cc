@@ -14,8 +14,8 @@ namespace quotes::import {
 namespace {
 
 enum Column { kName, kEmail, kPhone, kAddress, kNotes, kPrice, kColumnCount };
-constexpr std::array<std::string_view, kColumnCount> kColumnNames = {
-    "name", "email", "phone", "address", "notes", "price"};
+constexpr std::array<std::string_view, kColumnCount> kColumnNames = {"name",    "email", "phone",
+                                                                     "address", "notes", "price"};
 constexpr int kAbsent = -1;
 
 bool Uses(Kind kind, int column) {
@@ -35,11 +35,10 @@ std::array<int, kColumnCount> MapColumns(Kind kind, const std::vector<std::strin
     }
   }
   if (at[kName] == kAbsent) {
-    throw CommandError(std::string("The first line of the file names no \"name\" column. It must "
-                                   "name the columns, such as ") +
-                       (kind == Kind::kCustomers ? "name,email,phone,address,notes"
-                                                 : "name,price") +
-                       ".");
+    throw CommandError(
+        std::string("The first line of the file names no \"name\" column. It must "
+                    "name the columns, such as ") +
+        (kind == Kind::kCustomers ? "name,email,phone,address,notes" : "name,price") + ".");
   }
   return at;
 }
@@ -58,8 +57,8 @@ bool ParsePlainNumber(std::string_view s, double* out) {
     }
   }
   if (!digit) return false;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *out,
-                                         std::chars_format::fixed);
+  const auto [end, ec] =
+      std::from_chars(s.data(), s.data() + s.size(), *out, std::chars_format::fixed);
   return ec == std::errc() && end == s.data() + s.size() && std::isfinite(*out);
 }
 
@@ -102,7 +101,7 @@ Plan PlanImport(Kind kind, std::string_view data,
     auto field = [&](int column) -> std::string_view {
       const int i = at[column];
       return i != kAbsent && static_cast<size_t>(i) < fields.size() ? fields[i]
-                                                                      : std::string_view();
+                                                                    : std::string_view();
     };
     Row row;
     row.line = line;

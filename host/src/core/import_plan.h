@@ -54,7 +54,8 @@ std::string NameKey(std::string_view name);
 // an earlier row of the file already has. Throws CommandError with a message
 // for the user when the text is not CSV the reader takes, names no "name"
 // column, or holds more than kMaxRows data rows; nothing is planned then.
-Plan PlanImport(Kind kind, std::string_view data, const std::unordered_set<std::string>& saved_keys);
+Plan PlanImport(Kind kind, std::string_view data,
+                const std::unordered_set<std::string>& saved_keys);
 
 }  // namespace quotes::import
 
