@@ -226,8 +226,16 @@ const VIEWS = [
     await p.clickButton(d, 'Cancel');
     await p.clickButton(d, 'Catalog');
   }],
+  ['customers dialog with a customer open', async (d) => {
+    await d.findElement(By.css('#catalogModal .modal-actions .btn')).click();
+    await p.clickButton(d, 'Customers');
+    await h.waitFor(() => d.executeScript('return document.querySelectorAll("#custRows .cu-row").length > 0'), {
+      what: 'the saved customers',
+    });
+    await d.findElement(By.css('#custRows .cu-row')).click();
+  }],
   ['toast', async (d) => {
-    await p.clickButton(d, 'Done');
+    await d.findElement(By.xpath('//*[@id="customersModal"]//button[normalize-space()="Done"]')).click();
     await d.executeScript('showToast("Business info saved")');
     await h.sleep(400); // its fade-in
   }],
