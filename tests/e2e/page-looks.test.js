@@ -212,6 +212,9 @@ async function runAxe(d) {
   return r;
 }
 
+const inDialog = (d, id, text) =>
+  d.findElement(By.xpath(`//*[@id="${id}"]//button[normalize-space()="${text}"]`)).click();
+
 // Each view the user meets, drawn in turn on one running program.
 const VIEWS = [
   ['list', async () => {}],
@@ -223,11 +226,11 @@ const VIEWS = [
   ['report', async (d) => p.clickButton(d, 'Reports')],
   ['business dialog', async (d) => p.clickButton(d, 'Business')],
   ['catalog dialog', async (d) => {
-    await p.clickButton(d, 'Cancel');
+    await inDialog(d, 'bizModal', 'Cancel');
     await p.clickButton(d, 'Catalog');
   }],
   ['customers dialog with a customer open', async (d) => {
-    await d.findElement(By.css('#catalogModal .modal-actions .btn')).click();
+    await inDialog(d, 'catalogModal', 'Done');
     await p.clickButton(d, 'Customers');
     await h.waitFor(() => d.executeScript('return document.querySelectorAll("#custRows .cu-row").length > 0'), {
       what: 'the saved customers',
@@ -235,7 +238,7 @@ const VIEWS = [
     await d.findElement(By.css('#custRows .cu-row')).click();
   }],
   ['toast', async (d) => {
-    await d.findElement(By.xpath('//*[@id="customersModal"]//button[normalize-space()="Done"]')).click();
+    await inDialog(d, 'customersModal', 'Done');
     await d.executeScript('showToast("Business info saved")');
     await h.sleep(400); // its fade-in
   }],
@@ -406,7 +409,7 @@ test('at 200 % in the smallest window the window scrolls to every part, and the 
     };
     await click(await d.findElement(p.byText('button', 'Business')));
     await h.waitFor(() => d.executeScript('return el("bizModal").classList.contains("open")'), { what: 'the dialog' });
-    await click(await d.findElement(p.byText('button', 'Cancel')));
+    await click(await d.findElement(By.xpath('//*[@id="bizModal"]//button[normalize-space()="Cancel"]')));
     await h.waitFor(() => d.executeScript('return !el("bizModal").classList.contains("open")'), { what: 'the dialog closing' });
     await d.executeScript('scrollTo(0, 0)');
     await click(await d.findElement(By.css('#quoteList .qi[data-id]')));
