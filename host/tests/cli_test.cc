@@ -336,6 +336,33 @@ TEST_F(CliTest, DefaultDatabaseIsCreatedInTheDataFolder) {
 }
 #endif
 
+// A scripted import: --open stands for the open dialog; without arguments the
+// command previews, with {"apply": true} it writes.
+TEST_F(CliTest, ImportPreviewsThenWritesTheFileGivenByOpen) {
+  const auto csv = dir_.path() / platform::PathFromUtf8("kunden M\u00fcller.csv");
+  WriteFile(csv, "\xEF\xBB\xBFName;Email\r\nHarbor Bakery;o@h.example\r\n;x@y\r\n");
+  CliRun r = Cli({"--open", U8(csv), "import_customers"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  Json preview = Json::parse(r.out);
+  EXPECT_EQ(preview["file"], "kunden M\u00fcller.csv");
+  EXPECT_EQ(preview["add"], 1);
+  EXPECT_EQ(preview["skipped"], Json::parse(R"([{"line":3,"reason":"blank name"}])"));
+  EXPECT_EQ(Cli({"list_customers"}).out, "[]\n");
+
+  r = Cli({"--open", U8(csv), "import_customers", R"({"apply": true})"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Json::parse(r.out)["added"], 1);
+  EXPECT_EQ(Json::parse(Cli({"list_customers"}).out)[0]["email"], "o@h.example");
+
+  // A bad file fails with its message and status 1; without --open it is a usage error.
+  WriteFile(csv, "Customer,Price\nA,1\n");
+  r = Cli({"--open", U8(csv), "import_catalog", R"({"apply": true})"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("names no \"name\" column"), std::string::npos) << r.err;
+  EXPECT_EQ(Cli({"import_catalog"}).status, 2);
+  EXPECT_EQ(Cli({"list_catalog"}).out, "[]\n");
+}
+
 TEST_F(CliTest, UnopenableDatabaseFails) {
   WriteFile(db_, std::string(2048, 'z'));
   CliRun r = Cli({"list_quotes"});
