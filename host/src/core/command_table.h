@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/chosen_file.h"
+
 namespace quotes {
 
 class DbState;
@@ -47,6 +49,8 @@ class CommandTable {
   DbState* state_;
   Desktop* desktop_;
   ListReadAhead* list_ahead_ = nullptr;
+  // Between check_restore_file and restore_database.
+  ChosenFile chosen_;
 };
 
 }  // namespace quotes
