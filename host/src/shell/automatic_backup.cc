@@ -5,12 +5,23 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 
 #include "core/backup_folder.h"
 
 namespace quotes::shell {
+
+std::chrono::milliseconds AutomaticBackupDelay() {
+  constexpr std::chrono::milliseconds kDefault{3000};
+  const char* text = std::getenv("QUOTES_BACKUP_DELAY_MS");
+  if (text == nullptr || *text == '\0') return kDefault;
+  char* end = nullptr;
+  const long long ms = std::strtoll(text, &end, 10);
+  if (*end != '\0' || ms < 0) return kDefault;
+  return std::chrono::milliseconds(ms);
+}
 
 AutomaticBackup::AutomaticBackup(std::filesystem::path db_file, std::chrono::milliseconds delay)
     : thread_(&AutomaticBackup::Run, this, std::move(db_file), delay) {}

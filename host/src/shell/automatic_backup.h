@@ -34,9 +34,10 @@ class AutomaticBackup {
   std::thread thread_;
 };
 
-// How long after start the copy waits: past the first list's drawing at a
-// hundred thousand quotes.
-inline constexpr std::chrono::milliseconds kAutomaticBackupDelay{3000};
+// How long after start the copy waits: 3 s, past the list's drawing at a
+// hundred thousand quotes. QUOTES_BACKUP_DELAY_MS (a count of milliseconds)
+// sets another, for the start-up benchmark's copy that overlaps start-up.
+std::chrono::milliseconds AutomaticBackupDelay();
 
 }  // namespace quotes::shell
 

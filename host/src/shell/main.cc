@@ -84,7 +84,7 @@ int main() {
   window->Show();
   // Declared after the window: destroyed first, so quitting skips a copy
   // that has not begun.
-  quotes::shell::AutomaticBackup automatic_backup(db_file, quotes::shell::kAutomaticBackupDelay);
+  quotes::shell::AutomaticBackup automatic_backup(db_file, quotes::shell::AutomaticBackupDelay());
   gtk_main();
   return 0;
 }
