@@ -83,12 +83,9 @@ class BackupTest : public DbTest {
   void SetUp() override {
     DbTest::SetUp();
     // Enough quotes for several pages, so damage can hit one in the middle.
-    for (int i = 1; i <= 60; ++i) {
-      Ok("save_quote", {{"quote",
-                         {{"quote_number", "QT-" + std::to_string(i)},
-                          {"customer_name", "Customer " + std::to_string(i)},
-                          {"notes", std::string(300, 'n')}}}});
-    }
+    Sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+        "INSERT INTO quotes (quote_number, customer_name, notes) "
+        "SELECT 'QT-' || i, 'Customer ' || i, printf('%.300c', 'n') FROM n");
   }
   fs::path Backups() const { return dir_.path() / "backups"; }
   // A good copy of the current data, written through backup_database.
