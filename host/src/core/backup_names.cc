@@ -25,7 +25,11 @@ bool IsStamp(std::string_view s) {
 
 bool LocalParts(std::time_t when, std::tm* out) {
 #ifdef _WIN32
-  return localtime_s(out, &when) == 0;
+  // The Windows C runtime keeps localtime's result per thread.
+  const std::tm* parts = std::localtime(&when);
+  if (parts == nullptr) return false;
+  *out = *parts;
+  return true;
 #else
   return localtime_r(&when, out) != nullptr;
 #endif
