@@ -7,6 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
+const { By } = require('selenium-webdriver');
 const h = require('./lib/harness');
 const p = require('./page-helpers');
 
@@ -52,7 +53,7 @@ test('back up, change a quote, restore: the list shows the old quote again', asy
     await inFileDialog(app, 'Back up now…', [{ key: 'ctrl+a' }, { type: copy }, { key: 'Return' }]);
     await p.toast(d, 'Backup saved');
     assert.ok(fs.statSync(copy).size > 0);
-    await p.clickButton(d, 'Done');
+    await d.findElement(By.css('#backupsModal .modal-actions button')).click();
 
     await p.openQuoteByNumber(d, 'QT-0001');
     await p.type(d, 'fCustName', 'New Name');
@@ -74,15 +75,17 @@ test('back up, change a quote, restore: the list shows the old quote again', asy
     await h.waitFor(async () => (await customers(d))[0] === 'Old Name', { what: 'the old quote in the list' });
     assert.deepEqual(h.sqlite(app.dbPath, 'SELECT customer_name FROM quotes'), [{ customer_name: 'Old Name' }]);
 
-    // The data replaced was kept: listed, and it restores in turn.
-    await h.waitFor(() => d.executeScript('return document.querySelectorAll("#backupsList .backup-row").length === 1'), {
+    // The data replaced was kept: listed (beside the automatic copy taken
+    // after start), and it restores in turn.
+    const beforeRestore = By.xpath("//div[@id='backupsList']/div[contains(., '(before a restore)')]");
+    await h.waitFor(async () => (await d.findElements(beforeRestore)).length === 1, {
       what: 'the copy taken before the restore in the list',
     });
-    assert.match(await p.text(d, 'backupsList'), /\(before a restore\).*1 quote/);
-    await d.executeScript('document.querySelector("#backupsList .backup-row button").click()');
+    assert.match(await (await d.findElement(beforeRestore)).getText(), /1 quote/);
+    await (await d.findElement(beforeRestore)).findElement(By.css('button')).click();
     assert.match(await p.answerDialog(d, { accept: false }), CONFIRM);
     assert.deepEqual(await customers(d), ['Old Name']);
-    await d.executeScript('document.querySelector("#backupsList .backup-row button").click()');
+    await (await d.findElement(beforeRestore)).findElement(By.css('button')).click();
     await p.answerDialog(d);
     await p.toast(d, 'Backup restored');
     await h.waitFor(async () => (await customers(d))[0] === 'New Name', { what: 'the newer quote back in the list' });
