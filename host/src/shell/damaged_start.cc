@@ -47,19 +47,13 @@ DamagedStart OfferRestoreOfDamaged(const std::filesystem::path& db_file, std::st
   const std::optional<std::string> damage = backup::DamageOf(db_file);
   if (!damage) return DamagedStart::kNotDamaged;
   std::optional<backup::GoodCopy> copy = backup::NewestGoodCopy(backup::FolderFor(db_file));
-  if (!copy) {
-    *problem = "the quotes file is damaged (" + *damage + ") and no backup passes its check";
-    return DamagedStart::kNoGoodCopy;
-  }
-  if (!AskToRestore(db_file, *damage, *copy)) {
-    *problem = "the quotes file is damaged (" + *damage + "); not restored";
-    return DamagedStart::kQuit;
-  }
+  if (!copy) return DamagedStart::kNoGoodCopy;
+  if (!AskToRestore(db_file, *damage, *copy)) return DamagedStart::kQuit;
   try {
     backup::ReplaceDamaged(db_file, copy->entry.path, std::time(nullptr));
   } catch (const CommandError& e) {
     *problem = std::string("restoring the backup failed: ") + e.what();
-    return DamagedStart::kNoGoodCopy;
+    return DamagedStart::kRestoreFailed;
   }
   return DamagedStart::kRestored;
 }

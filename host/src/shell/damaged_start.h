@@ -12,6 +12,7 @@ enum class DamagedStart {
   kNotDamaged,  // the failure was something else (locked, permission): fail as before
   kNoGoodCopy,  // damaged, and no copy passes the check: fail as before
   kQuit,        // the user chose to quit
+  kRestoreFailed,  // the user chose the copy, and putting it in place failed
   kRestored,    // the damaged file is aside and the copy in its place
 };
 
@@ -20,8 +21,7 @@ enum class DamagedStart {
 // check, a native dialog says what is wrong and offers to restore the newest
 // good copy (its date and number of quotes named) or to quit. Restoring
 // moves the damaged file aside and writes the copy in its place
-// (backup::ReplaceDamaged). *problem receives what to report when the
-// result is not kRestored and not kNotDamaged.
+// (backup::ReplaceDamaged). *problem receives why, for kRestoreFailed.
 DamagedStart OfferRestoreOfDamaged(const std::filesystem::path& db_file, std::string* problem);
 
 }  // namespace quotes::shell

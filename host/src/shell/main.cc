@@ -56,9 +56,10 @@ int main() {
     switch (db_file.empty() ? DamagedStart::kNotDamaged
                             : quotes::shell::OfferRestoreOfDamaged(db_file, &problem)) {
       case DamagedStart::kNotDamaged:
-        return Fatal(e.what());
       case DamagedStart::kNoGoodCopy:
       case DamagedStart::kQuit:
+        return Fatal(e.what());
+      case DamagedStart::kRestoreFailed:
         return Fatal((std::string(e.what()) + "; " + problem).c_str());
       case DamagedStart::kRestored:
         try {
