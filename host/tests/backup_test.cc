@@ -39,7 +39,8 @@ std::vector<std::string> Names(const fs::path& folder) {
 
 bool HasTemporary(const fs::path& folder) {
   for (const std::string& n : Names(folder)) {
-    if (n.find(".tmp-") != std::string::npos || n.find("-journal") != std::string::npos) return true;
+    if (n.find(".tmp-") != std::string::npos || n.find("-journal") != std::string::npos)
+      return true;
   }
   return false;
 }
@@ -69,11 +70,12 @@ void Scribble(const fs::path& path, std::streamoff offset, size_t size, char byt
 // file system cannot.
 bool MakeUnwritable(const fs::path& folder, bool on) {
   if (geteuid() != 0) {
-    fs::permissions(folder, on ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all);
+    fs::permissions(folder,
+                    on ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all);
     return true;
   }
-  const std::string cmd = std::string("chattr ") + (on ? "+i " : "-i ") + "'" + folder.string() +
-                          "' 2>/dev/null";
+  const std::string cmd =
+      std::string("chattr ") + (on ? "+i " : "-i ") + "'" + folder.string() + "' 2>/dev/null";
   return std::system(cmd.c_str()) == 0;
 }
 #endif
@@ -101,7 +103,8 @@ class BackupTest : public DbTest {
 TEST_F(BackupTest, ABackupIsACheckedCopyThatRestoresTheOldData) {
   const fs::path copy = Copy("mine.db");
   EXPECT_EQ(desktop_.proposed_names.back().rfind("Marrowfield Quotes backup ", 0), 0u);
-  EXPECT_EQ(desktop_.proposed_names.back().size(), std::string("Marrowfield Quotes backup 2026-12-16.db").size());
+  EXPECT_EQ(desktop_.proposed_names.back().size(),
+            std::string("Marrowfield Quotes backup 2026-12-16.db").size());
   EXPECT_EQ(desktop_.last_filter.name, "SQLite database");
   EXPECT_EQ(backup::CheckedFile(copy).quotes(), 60);
   EXPECT_FALSE(HasTemporary(dir_.path()));
@@ -138,8 +141,9 @@ TEST_F(BackupTest, RefusedRestoresChangeNothing) {
   fs::copy_file(good, truncated);
   fs::resize_file(truncated, fs::file_size(good) / 2);
   const fs::path other = dir_.path() / "other.db";
-  MakeDb(other, "CREATE TABLE moz_bookmarks(id INTEGER PRIMARY KEY, title TEXT);"
-                "INSERT INTO moz_bookmarks(title) VALUES('x');");
+  MakeDb(other,
+         "CREATE TABLE moz_bookmarks(id INTEGER PRIMARY KEY, title TEXT);"
+         "INSERT INTO moz_bookmarks(title) VALUES('x');");
   const fs::path old_shape = dir_.path() / "old-shape.db";
   MakeDb(old_shape, "CREATE TABLE quotes(id INTEGER PRIMARY KEY, quote_number TEXT);");
   const fs::path damaged = dir_.path() / "damaged.db";
@@ -212,13 +216,14 @@ TEST_F(BackupTest, RefusedBackupsLeaveNoFileBehind) {
     const std::string error = Err("backup_database");
     MakeUnwritable(folder, false);
     EXPECT_TRUE(error.find("Permission denied") != std::string::npos ||
-                error.find("Operation not permitted") != std::string::npos) << error;
+                error.find("Operation not permitted") != std::string::npos)
+        << error;
     EXPECT_EQ(Names(folder), std::vector<std::string>{"keep.db"});
   } else {
     ADD_FAILURE() << "cannot make a folder unwritable here";
   }
   // A full disk, as a file-size limit below the copy's size.
-  struct rlimit old_limit{};
+  struct rlimit old_limit {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
   auto old_handler = signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = old_limit;
@@ -231,7 +236,8 @@ TEST_F(BackupTest, RefusedBackupsLeaveNoFileBehind) {
   EXPECT_FALSE(r.ok);
   // What the system says of a disk that is full, or of the limit standing in.
   EXPECT_TRUE(r.text.find("full") != std::string::npos ||
-              r.text.find("File too large") != std::string::npos) << r.text;
+              r.text.find("File too large") != std::string::npos)
+      << r.text;
   EXPECT_EQ(Names(folder), std::vector<std::string>{"keep.db"});
   EXPECT_EQ(ReadFile(folder / "keep.db"), "precious");
 #endif
@@ -267,18 +273,22 @@ TEST_F(BackupTest, ListedCopiesRestoreByTheirNameOnly) {
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0]["name"], "quotes-2026-12-02T080000.db");
   EXPECT_TRUE(list[0]["quotes"].is_null());
-  EXPECT_EQ(list[1], (Json{{"name", name}, {"kind", "automatic"}, {"time", "2026-12-01T08:00:00"},
-                           {"size", fs::file_size(copy)}, {"quotes", 60}}));
+  EXPECT_EQ(list[1], (Json{{"name", name},
+                           {"kind", "automatic"},
+                           {"time", "2026-12-01T08:00:00"},
+                           {"size", fs::file_size(copy)},
+                           {"quotes", 60}}));
 
   Ok("delete_quote", {{"id", 5}});
-  EXPECT_EQ(Ok("check_backup", {{"name", name}}),
-            (Json{{"name", name}, {"time", "2026-12-01T08:00:00"}, {"quotes", 60},
-                  {"current_quotes", 59}}));
+  EXPECT_EQ(Ok("check_backup", {{"name", name}}), (Json{{"name", name},
+                                                        {"time", "2026-12-01T08:00:00"},
+                                                        {"quotes", 60},
+                                                        {"current_quotes", 59}}));
   EXPECT_NE(Err("check_backup", {{"name", "quotes-2026-12-02T080000.db"}}).find("not a database"),
             std::string::npos);
-  for (const char* bad : {"notes.db", "../quotes.db", "quotes.db", "/etc/passwd",
-                          "quotes-2026-12-01T080000.db/../../quotes.db", "",
-                          "quotes-2026-12-03T080000.db"}) {
+  for (const char* bad :
+       {"notes.db", "../quotes.db", "quotes.db", "/etc/passwd",
+        "quotes-2026-12-01T080000.db/../../quotes.db", "", "quotes-2026-12-03T080000.db"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(Err("restore_backup", {{"name", bad}}).empty());
   }
@@ -340,9 +350,9 @@ TEST(BackupRotation, KeepsTheNewestTenAutomaticCopiesAndEverythingElse) {
     automatic.push_back(name);
     WriteFile(dir.path() / name, "x");
   }
-  const std::vector<std::string> others = {
-      "quotes-before-restore-2026-10-01T120000.db", "quotes-2026-10-01T120000.db.bak",
-      "my-notes.txt", "quotes.db", "quotes-2026-10-01.db"};
+  const std::vector<std::string> others = {"quotes-before-restore-2026-10-01T120000.db",
+                                           "quotes-2026-10-01T120000.db.bak", "my-notes.txt",
+                                           "quotes.db", "quotes-2026-10-01.db"};
   for (const std::string& n : others) WriteFile(dir.path() / n, "x");
   fs::create_directory(dir.path() / "quotes-2026-01-01T000000.db");  // a folder of our pattern
 

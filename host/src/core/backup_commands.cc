@@ -34,7 +34,9 @@ fs::path LiveFile(Connection& conn) {
   return platform::PathFromUtf8(name);
 }
 
-std::time_t Now() { return std::time(nullptr); }
+std::time_t Now() {
+  return std::time(nullptr);
+}
 
 // The listed copy `name`: only a name the program makes, of a regular file
 // in the backups folder. Requires the lock.
@@ -92,8 +94,8 @@ std::string RestoreFile(DbState& state, ListReadAhead* list_ahead, const fs::pat
 }  // namespace
 
 std::string BackupDatabase(DbState& state, Desktop& desktop) {
-  std::string proposed = "Marrowfield Quotes backup " + backup::LocalStamp(Now()).substr(0, 10) +
-                         ".db";
+  std::string proposed =
+      "Marrowfield Quotes backup " + backup::LocalStamp(Now()).substr(0, 10) + ".db";
   std::optional<std::string> path = desktop.ChooseSavePath(proposed, kDatabaseFilter);
   if (!path) return "null";
   state.WithConnection([&](Connection& conn) {
@@ -173,7 +175,8 @@ std::string CheckBackup(DbState& state, const std::string& name) {
 }
 
 std::string RestoreBackup(DbState& state, ListReadAhead* list_ahead, const std::string& name) {
-  const fs::path path = state.WithConnection([&](Connection& conn) { return ListedCopy(conn, name); });
+  const fs::path path =
+      state.WithConnection([&](Connection& conn) { return ListedCopy(conn, name); });
   return RestoreFile(state, list_ahead, path);
 }
 

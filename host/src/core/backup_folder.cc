@@ -129,8 +129,8 @@ AutoCopy TakeAutomaticCopyIfDue(const fs::path& db_file, std::time_t now) {
   fs::create_directories(folder, ec);
   if (ec) throw CommandError("cannot create " + platform::PathToUtf8(folder) + ": " + ec.message());
   try {
-    Connection source = Connection::Open(platform::PathToUtf8(db_file),
-                                         SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, kBusyTimeoutMs);
+    Connection source = Connection::Open(
+        platform::PathToUtf8(db_file), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, kBusyTimeoutMs);
     WriteCheckedCopy(source.handle(), FreeCopyPath(folder, CopyKind::kAutomatic, now));
   } catch (const DbError& e) {
     throw CommandError(e.what());

@@ -11,7 +11,9 @@ constexpr std::string_view kPrefix = "quotes-";
 constexpr std::string_view kBeforeRestore = "before-restore-";
 constexpr std::string_view kSuffix = ".db";
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // YYYY-MM-DDTHHMMSS, digits where digits belong.
 bool IsStamp(std::string_view s) {

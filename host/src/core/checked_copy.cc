@@ -38,8 +38,8 @@ Connection OpenExplained(const std::string& path, int flags) {
   const int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    const std::string system = db != nullptr ? platform::SystemErrorText(sqlite3_system_errno(db))
-                                             : std::string();
+    const std::string system =
+        db != nullptr ? platform::SystemErrorText(sqlite3_system_errno(db)) : std::string();
     sqlite3_close_v2(db);
     if (!system.empty()) message += " (" + system + ")";
     throw CommandError(message);
@@ -71,7 +71,8 @@ void CopyPages(sqlite3* from, sqlite3* to, int pages_per_step) {
   // Rolls back what the destination took in on any failure.
   sqlite3_backup_finish(copy);
   if (rc != SQLITE_DONE) {
-    std::string message = sqlite3_errcode(to) != SQLITE_OK ? sqlite3_errmsg(to) : sqlite3_errstr(rc);
+    std::string message =
+        sqlite3_errcode(to) != SQLITE_OK ? sqlite3_errmsg(to) : sqlite3_errstr(rc);
     // "disk I/O error" alone does not say that the disk is full.
     const std::string system = platform::SystemErrorText(sqlite3_system_errno(to));
     if (!system.empty()) message += " (" + system + ")";
@@ -87,11 +88,11 @@ fs::path TemporaryBeside(const fs::path& target) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     // The name RemoveStaleTemporaries knows, so a killed copy is swept later.
-    fs::path temp = folder / platform::PathFromUtf8(
-                                 "." + platform::PathToUtf8(target.filename()) + ".tmp-" +
-                                 std::to_string(platform::ProcessId()) + "-" +
-                                 std::to_string(counter.fetch_add(1)) + "-" +
-                                 std::to_string(stamp % 1000000));
+    fs::path temp =
+        folder / platform::PathFromUtf8("." + platform::PathToUtf8(target.filename()) + ".tmp-" +
+                                        std::to_string(platform::ProcessId()) + "-" +
+                                        std::to_string(counter.fetch_add(1)) + "-" +
+                                        std::to_string(stamp % 1000000));
     if (!fs::exists(fs::symlink_status(temp, ec))) return temp;
   }
   throw CommandError("no free temporary name in " + platform::PathToUtf8(folder));
@@ -99,18 +100,21 @@ fs::path TemporaryBeside(const fs::path& target) {
 
 }  // namespace
 
-CheckedFile::CheckedFile(const fs::path& file) : conn_([&] {
-  std::error_code ec;
-  const fs::file_status st = fs::status(file, ec);
-  if (ec || !fs::exists(st)) {
-    throw CommandError(ec ? ec.message() : std::make_error_code(std::errc::no_such_file_or_directory).message());
-  }
-  if (fs::is_directory(st)) throw CommandError("it is a folder, not a file");
-  if (fs::is_regular_file(st) && fs::file_size(file, ec) == 0 && !ec) {
-    throw CommandError("the file is empty");
-  }
-  return OpenExplained(platform::PathToUtf8(file), SQLITE_OPEN_READONLY);
-}()) {
+CheckedFile::CheckedFile(const fs::path& file)
+    : conn_([&] {
+        std::error_code ec;
+        const fs::file_status st = fs::status(file, ec);
+        if (ec || !fs::exists(st)) {
+          throw CommandError(
+              ec ? ec.message()
+                 : std::make_error_code(std::errc::no_such_file_or_directory).message());
+        }
+        if (fs::is_directory(st)) throw CommandError("it is a folder, not a file");
+        if (fs::is_regular_file(st) && fs::file_size(file, ec) == 0 && !ec) {
+          throw CommandError("the file is empty");
+        }
+        return OpenExplained(platform::PathToUtf8(file), SQLITE_OPEN_READONLY);
+      }()) {
   try {
     conn_.ExecBatch("BEGIN");
     {
@@ -172,8 +176,8 @@ int64_t WriteCheckedCopy(sqlite3* source, const fs::path& target) {
       throw CommandError(*error);
     }
     {
-      Connection copy = OpenExplained(platform::PathToUtf8(temp),
-                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+      Connection copy =
+          OpenExplained(platform::PathToUtf8(temp), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
       // No journal beside the temporary (nothing to roll back: a failed copy
       // is thrown away), and the commit flushes the file to disk.
       copy.ExecBatch("PRAGMA journal_mode=OFF; PRAGMA synchronous=FULL;");

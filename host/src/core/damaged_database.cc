@@ -33,15 +33,17 @@ std::optional<std::string> DamageOf(const fs::path& db_file) {
   if (open_rc == SQLITE_OK) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    for (const char* sql : {"SELECT count(*) FROM sqlite_master",
-                            "SELECT * FROM quotes ORDER BY id DESC LIMIT 1",
-                            "SELECT * FROM business LIMIT 1"}) {
+    for (const char* sql :
+         {"SELECT count(*) FROM sqlite_master", "SELECT * FROM quotes ORDER BY id DESC LIMIT 1",
+          "SELECT * FROM business LIMIT 1"}) {
       sqlite3_stmt* st = nullptr;
       int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
       if (rc == SQLITE_OK) {
         rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
-        else rc = sqlite3_extended_errcode(db);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+          rc = SQLITE_OK;
+        else
+          rc = sqlite3_extended_errcode(db);
       }
       sqlite3_finalize(st);
       if (!judge(rc)) break;

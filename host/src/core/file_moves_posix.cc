@@ -30,8 +30,12 @@ std::optional<std::string> CreateNewFile(const std::filesystem::path& path) {
   return std::nullopt;
 }
 
-std::string SystemErrorText(int code) { return code == 0 ? "" : std::strerror(code); }
+std::string SystemErrorText(int code) {
+  return code == 0 ? "" : std::strerror(code);
+}
 
-unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
+unsigned long ProcessId() {
+  return static_cast<unsigned long>(::getpid());
+}
 
 }  // namespace quotes::platform

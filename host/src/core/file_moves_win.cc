@@ -25,6 +25,8 @@ std::string SystemErrorText(int code) {
   return code == 0 ? "" : WindowsErrorText(static_cast<unsigned long>(code));
 }
 
-unsigned long ProcessId() { return GetCurrentProcessId(); }
+unsigned long ProcessId() {
+  return GetCurrentProcessId();
+}
 
 }  // namespace quotes::platform

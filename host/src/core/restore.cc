@@ -35,7 +35,8 @@ int64_t RestoreInto(Connection& live, const fs::path& live_file, const CheckedFi
   try {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) throw CommandError("cannot create " + platform::PathToUtf8(folder) + ": " + ec.message());
+    if (ec)
+      throw CommandError("cannot create " + platform::PathToUtf8(folder) + ": " + ec.message());
     WriteCheckedCopy(live.handle(), FreeCopyPath(folder, CopyKind::kBeforeRestore, now));
   } catch (const CommandError& e) {
     throw CommandError(std::string("the current data could not be copied first: ") + e.what());

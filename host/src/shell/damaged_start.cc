@@ -25,8 +25,7 @@ bool AskToRestore(const std::filesystem::path& db_file, const std::string& damag
   const std::string when = ShortTime(copy.entry.name.Time());
   g_autofree char* quotes = g_strdup_printf("%lld", static_cast<long long>(copy.quotes));
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                             GTK_BUTTONS_NONE, "%s",
-                                             "Your quotes file is damaged");
+                                             GTK_BUTTONS_NONE, "%s", "Your quotes file is damaged");
   gtk_window_set_title(GTK_WINDOW(dialog), window::kTitle);
   gtk_message_dialog_format_secondary_text(
       GTK_MESSAGE_DIALOG(dialog),

@@ -9,11 +9,11 @@
 namespace quotes::shell {
 
 enum class DamagedStart {
-  kNotDamaged,  // the failure was something else (locked, permission): fail as before
-  kNoGoodCopy,  // damaged, and no copy passes the check: fail as before
-  kQuit,        // the user chose to quit
+  kNotDamaged,     // the failure was something else (locked, permission): fail as before
+  kNoGoodCopy,     // damaged, and no copy passes the check: fail as before
+  kQuit,           // the user chose to quit
   kRestoreFailed,  // the user chose the copy, and putting it in place failed
-  kRestored,    // the damaged file is aside and the copy in its place
+  kRestored,       // the damaged file is aside and the copy in its place
 };
 
 // Asked after opening `db_file` failed. When SQLite calls the file damaged
