@@ -122,7 +122,12 @@ CheckedFile::CheckedFile(const fs::path& file)
       if (!check.Step()) throw CommandError("the integrity check gave no answer");
       const std::optional<std::string_view> verdict = check.TextIfReadable(0);
       if (!verdict || *verdict != "ok") {
-        throw CommandError("the file is damaged: " + std::string(verdict.value_or("?")));
+        // SQLite's report spans lines ("*** in database main ***\nPage 5: ...").
+        std::string report(verdict.value_or("?"));
+        for (char& c : report) {
+          if (c == '\n') c = ' ';
+        }
+        throw CommandError("the file is damaged: " + report);
       }
     }
     // One statement at a time: finalizing a finished one would clear the
