@@ -65,6 +65,10 @@
     restoreBackup: function (name) { return call('restore_backup', { name: name }); },
     checkRestoreFile: function () { return call('check_restore_file'); },
     restoreDatabase: function (ticket) { return call('restore_database', { ticket: ticket }); },
+    // Without `apply` a preview of the chosen file; with { apply: true, token }
+    // the import of the file that preview read.
+    importCustomers: function (args) { return call('import_customers', args); },
+    importCatalog: function (args) { return call('import_catalog', args); },
     openUrl: function (url) { return call('open_url', { url: url }); }
   };
 })();

@@ -9,6 +9,7 @@
 #include "core/db_state.h"
 #include "core/desktop.h"
 #include "core/errors.h"
+#include "core/import_commands.h"
 #include "core/list_read_ahead.h"
 #include "core/records.h"
 #include "core/text.h"
@@ -22,6 +23,7 @@ struct Context {
   Desktop* desktop;
   ListReadAhead* list_ahead;
   ChosenFile* chosen;
+  PendingImport* pending_import;
   const args::Json& args;
 };
 
@@ -37,7 +39,7 @@ struct Entry {
 namespace c = commands;
 
 // Every command, with its arguments taken in table order.
-constexpr std::array<Entry, 26> kCommands = {{
+constexpr std::array<Entry, 28> kCommands = {{
     {"list_quotes", true, false, [](const Context& x) { return c::ListQuotes(*x.state); }},
     {"list_quotes_page", true, false,
      [](const Context& x) {
@@ -107,6 +109,16 @@ constexpr std::array<Entry, 26> kCommands = {{
      [](const Context& x) {
        return c::RestoreBackup(*x.state, x.list_ahead, args::Text(x.args, x.name, "name"));
      }},
+    {"import_customers", true, true,
+     [](const Context& x) {
+       return c::Import(import::Kind::kCustomers, x.name, *x.state, *x.desktop, *x.pending_import,
+                        c::ReadImportRequest(x.args, x.name));
+     }},
+    {"import_catalog", true, true,
+     [](const Context& x) {
+       return c::Import(import::Kind::kCatalog, x.name, *x.state, *x.desktop, *x.pending_import,
+                        c::ReadImportRequest(x.args, x.name));
+     }},
     {"open_url", false, true,
      [](const Context& x) { return c::OpenUrl(*x.desktop, args::Text(x.args, x.name, "url")); }},
 }};
@@ -154,7 +166,8 @@ Reply CommandTable::Invoke(std::string_view name, std::string_view args_json) {
       return Fail("no desktop is available for command `" + std::string(name) + "`");
     }
     const args::Json args = args::ParseObject(entry->name, args_json);
-    return Reply{true, entry->handler(Context{entry->name, state_, desktop_, list_ahead_, &chosen_, args})};
+    return Reply{true, entry->handler(Context{entry->name, state_, desktop_, list_ahead_,
+                                              &chosen_, &pending_import_, args})};
   } catch (const CommandError& e) {
     return Fail(e.what());
   } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/chosen_file.h"
+#include "core/pending_import.h"
 
 namespace quotes {
 
@@ -51,6 +52,8 @@ class CommandTable {
   ListReadAhead* list_ahead_ = nullptr;
   // Between check_restore_file and restore_database.
   ChosenFile chosen_;
+  // The last import preview, for its confirmation (import_commands.h).
+  PendingImport pending_import_;
 };
 
 }  // namespace quotes
