@@ -24,8 +24,9 @@ constexpr auto kAutomaticEvery = std::chrono::hours(24);
 
 std::optional<int64_t> CountQuotes(const fs::path& file) {
   try {
-    Connection conn = Connection::Open(platform::PathToUtf8(file),
-                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, kBusyTimeoutMs);
+    Connection conn =
+        Connection::Open(platform::PathToUtf8(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                         kCommandBusyTimeoutMs);
     Statement st = conn.Prepare("SELECT count(*) FROM quotes");
     st.StepOneRow();
     return st.Int(0);
@@ -129,8 +130,9 @@ AutoCopy TakeAutomaticCopyIfDue(const fs::path& db_file, std::time_t now) {
   fs::create_directories(folder, ec);
   if (ec) throw CommandError("cannot create " + platform::PathToUtf8(folder) + ": " + ec.message());
   try {
-    Connection source = Connection::Open(
-        platform::PathToUtf8(db_file), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, kBusyTimeoutMs);
+    Connection source =
+        Connection::Open(platform::PathToUtf8(db_file), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                         kCommandBusyTimeoutMs);
     WriteCheckedCopy(source.handle(), FreeCopyPath(folder, CopyKind::kAutomatic, now));
   } catch (const DbError& e) {
     throw CommandError(e.what());

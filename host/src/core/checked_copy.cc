@@ -29,7 +29,7 @@ constexpr const char* kCountQuotes =
 // steps the source is unlocked, so the window's saves wait at most one step.
 constexpr int kPagesPerStep = 1024;
 // How often a step that finds the source locked is tried again, 10 ms apart.
-constexpr int kBusyRetries = kBusyTimeoutMs / 10;
+constexpr int kBusyRetries = kCommandBusyTimeoutMs / 10;
 
 // Opens `path` without URI names; a failure throws CommandError with
 // SQLite's text and the system's reason ("Permission denied") when it has one.
@@ -46,7 +46,7 @@ Connection OpenExplained(const std::string& path, int flags) {
   }
   sqlite3_close_v2(db);
   try {
-    return Connection::Open(path, flags | SQLITE_OPEN_NOMUTEX, kBusyTimeoutMs);
+    return Connection::Open(path, flags | SQLITE_OPEN_NOMUTEX, kCommandBusyTimeoutMs);
   } catch (const DbError& e) {
     throw CommandError(e.what());
   }

@@ -32,7 +32,7 @@ std::optional<std::string> DamageOf(const fs::path& db_file) {
   };
   if (open_rc == SQLITE_OK) {
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, kCommandBusyTimeoutMs);
     for (const char* sql :
          {"SELECT count(*) FROM sqlite_master", "SELECT * FROM quotes ORDER BY id DESC LIMIT 1",
           "SELECT * FROM business LIMIT 1"}) {

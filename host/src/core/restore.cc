@@ -45,7 +45,7 @@ int64_t RestoreInto(Connection& live, const fs::path& live_file, const CheckedFi
   sqlite3_backup* copy = sqlite3_backup_init(live.handle(), "main", source.handle(), "main");
   if (copy == nullptr) live.ThrowLastError();
   int rc = SQLITE_OK;
-  for (int busy = 0; busy <= kBusyTimeoutMs / 10; ++busy) {
+  for (int busy = 0; busy <= kCommandBusyTimeoutMs / 10; ++busy) {
     // All pages in one step: one transaction on `live`.
     rc = sqlite3_backup_step(copy, -1);
     if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
