@@ -57,6 +57,14 @@
     deleteCatalogItem: function (id) { return call('delete_catalog_item', { id: id }); },
     getProducts: function () { return call('get_products'); },
     exportCsv: function () { return call('export_csv'); },
+    // Backups: the page names a copy by its file name, a chosen file by the
+    // ticket check_restore_file gave; never by a path.
+    backupDatabase: function () { return call('backup_database'); },
+    listBackups: function () { return call('list_backups'); },
+    checkBackup: function (name) { return call('check_backup', { name: name }); },
+    restoreBackup: function (name) { return call('restore_backup', { name: name }); },
+    checkRestoreFile: function () { return call('check_restore_file'); },
+    restoreDatabase: function (ticket) { return call('restore_database', { ticket: ticket }); },
     // Without `apply` a preview of the chosen file; with { apply: true, token }
     // the import of the file that preview read.
     importCustomers: function (args) { return call('import_customers', args); },

@@ -1,9 +1,15 @@
 #!/bin/bash
 # Saves quotes through quotes-cli and kills each run with SIGKILL at a random
 # moment, then checks that every save the runner acknowledged (exit status 0)
-# is stored and that the file passes PRAGMA integrity_check.
+# is stored and that the file passes PRAGMA integrity_check. Then the same
+# for backups (no file under its final name fails the check) and restores
+# (the data is the old or the new, whole; when it changed, the copy of the
+# old data is there).
 #
-#   bench/fault/kill9.sh [ITERATIONS] [MAX_DELAY_MS]
+#   bench/fault/kill9.sh [ITERATIONS] [MAX_DELAY_MS] [COPY_RUNS]
+#
+# COPY_RUNS (default 100) is the number of killed backups and of killed
+# restores, on a database of 5,000 quotes.
 #
 # Without MAX_DELAY_MS the kills spread over twice the median time of a few
 # saves that are left to finish, so they land at every stage of a save.
@@ -93,4 +99,109 @@ echo "runs: $iterations (kill after 0-$max_delay_ms ms)"
 echo "acknowledged: $finished, killed: $killed ($late killed inserts stored anyway), failed otherwise: $failed"
 echo "acknowledged saves missing: $lost"
 echo "quote rows: $rows, integrity_check: $integrity"
-[ "$lost" = 0 ] && [ "$failed" = 0 ] && [ "$integrity" = ok ]
+saves_ok=0
+[ "$lost" = 0 ] && [ "$failed" = 0 ] && [ "$integrity" = ok ] && saves_ok=1
+
+# Backups and restores. Two sources of different content: every quote of A
+# is named A, every quote of B is B, and they differ in number.
+copy_runs=${3:-100}
+big=$work/big.db
+copies=$work/copies
+mkdir -p "$copies"
+make_source() {  # FILE MARK COUNT
+  "$cli" --db "$1" get_business > /dev/null || exit 2
+  sqlite3 "$1" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $3)
+    INSERT INTO quotes (quote_number, customer_name, items, notes, total)
+    SELECT '$2-' || i, '$2', '[{\"description\":\"Work\",\"qty\":1,\"price\":9}]',
+           printf('%.300c', 'n'), i FROM n" || exit 2
+}
+make_source "$work/a.db" A 5000
+make_source "$work/b.db" B 4000
+cp "$work/a.db" "$big"
+# What a database holds, as "MARK COUNT", or "mixed ..." / the check's text.
+content() {
+  local check
+  check=$(sqlite3 "$1" 'PRAGMA integrity_check' 2>&1)
+  [ "$check" = ok ] || { echo "damaged: $check"; return; }
+  sqlite3 "$1" "SELECT CASE WHEN count(DISTINCT customer_name) = 1 THEN '' ELSE 'mixed ' END
+    || group_concat(DISTINCT customer_name) || ' ' || count(*) FROM quotes"
+}
+median_ms() {  # COMMAND...
+  local times=() k t0
+  for k in 1 2 3 4 5; do
+    t0=$(date +%s%N)
+    "$@" > /dev/null || exit 2
+    times+=($((($(date +%s%N) - t0) / 1000000)))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n 3p
+}
+kill_at_random() {  # MAX_MS COMMAND...: runs it, kills it; prints its exit status
+  local max=$1 pid delay
+  shift
+  "$@" > /dev/null 2> "$work/err" &
+  pid=$!
+  delay=$((RANDOM % (max + 1)))
+  sleep "$((delay / 1000)).$(printf '%03d' $((delay % 1000)))"
+  kill -9 "$pid" 2> /dev/null
+  { wait "$pid"; } 2> /dev/null
+  echo $?
+}
+
+backup_ms=$(median_ms "$cli" --db "$big" --save-as "$copies/timing.db" backup_database)
+rm -f "$copies/timing.db"
+b_killed=0 b_done=0 b_failed=0 b_bad=0
+for ((i = 1; i <= copy_runs; i++)); do
+  status=$(kill_at_random $((backup_ms * 2)) "$cli" --db "$big" --save-as "$copies/copy-$i.db" backup_database)
+  case $status in
+    0) b_done=$((b_done + 1)) ;;
+    137) b_killed=$((b_killed + 1)) ;;
+    *) b_failed=$((b_failed + 1)); echo "backup $i: exit $status: $(cat "$work/err")" >&2 ;;
+  esac
+  if [ -e "$copies/copy-$i.db" ]; then
+    got=$(content "$copies/copy-$i.db")
+    [ "$got" = "A 5000" ] || { b_bad=$((b_bad + 1)); echo "backup $i: a copy under its final name holds: $got" >&2; }
+  elif ((status == 0)); then
+    b_bad=$((b_bad + 1)); echo "backup $i: acknowledged, but no file" >&2
+  fi
+done
+b_left=$(find "$copies" -name '.*tmp-*' | wc -l)
+echo "backups: runs $copy_runs (kill after 0-$((backup_ms * 2)) ms; a backup takes $backup_ms ms)," \
+  "finished $b_done, killed $b_killed, failed otherwise $b_failed;" \
+  "copies under a final name that fail the check: $b_bad; temporaries left by kills: $b_left"
+
+restore_ms=$(median_ms "$cli" --db "$big" --open "$work/a.db" restore_database)
+r_killed=0 r_done=0 r_failed=0 r_lost=0
+backups=$work/backups
+for ((i = 1; i <= copy_runs; i++)); do
+  before=$(content "$big")
+  if ((i % 2)); then source=$work/b.db want="B 4000"; else source=$work/a.db want="A 5000"; fi
+  safety_before=$(ls "$backups" 2> /dev/null | grep -c '^quotes-before-restore-')
+  status=$(kill_at_random $((restore_ms * 2)) "$cli" --db "$big" --open "$source" restore_database)
+  case $status in
+    0) r_done=$((r_done + 1)) ;;
+    137) r_killed=$((r_killed + 1)) ;;
+    *) r_failed=$((r_failed + 1)); echo "restore $i: exit $status: $(cat "$work/err")" >&2 ;;
+  esac
+  after=$(content "$big")  # sqlite3 rolls back what a kill left, as the program's next start would
+  if [ "$after" != "$before" ] && [ "$after" != "$want" ]; then
+    r_lost=$((r_lost + 1)); echo "restore $i: the data is neither old ($before) nor new ($want): $after" >&2
+  elif ((status == 0)) && [ "$after" != "$want" ]; then
+    r_lost=$((r_lost + 1)); echo "restore $i: acknowledged, but the data is $after" >&2
+  elif [ "$after" != "$before" ]; then
+    newest=$(ls "$backups" 2> /dev/null | grep '^quotes-before-restore-' | sort | tail -1)
+    safety_after=$(ls "$backups" 2> /dev/null | grep -c '^quotes-before-restore-')
+    if ((safety_after <= safety_before)) || [ "$(content "$backups/$newest")" != "$before" ]; then
+      r_lost=$((r_lost + 1)); echo "restore $i: the data changed without a good copy of the old" >&2
+    fi
+  fi
+done
+r_bad=0
+for f in "$backups"/quotes-*.db; do
+  case $(content "$f") in "A 5000" | "B 4000") ;; *) r_bad=$((r_bad + 1)); echo "bad copy: $f" >&2 ;; esac
+done
+echo "restores: runs $copy_runs (kill after 0-$((restore_ms * 2)) ms; a restore takes $restore_ms ms)," \
+  "finished $r_done, killed $r_killed, failed otherwise $r_failed;" \
+  "data lost or mixed: $r_lost; safety copies that fail the check: $r_bad"
+
+[ "$saves_ok" = 1 ] && [ "$b_bad" = 0 ] && [ "$b_failed" = 0 ] && [ "$r_lost" = 0 ] &&
+  [ "$r_failed" = 0 ] && [ "$r_bad" = 0 ]

@@ -370,5 +370,37 @@ TEST_F(CliTest, UnopenableDatabaseFails) {
   EXPECT_NE(r.err.find("file is not a database"), std::string::npos) << r.err;
 }
 
+TEST_F(CliTest, BackupAndRestoreThroughTheRunner) {
+  const auto copy = dir_.path() / "copy.db";
+  CliRun r = Cli({"save_quote", R"({"quote":{"quote_number":"QT-1"}})"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Cli({"--save-as", U8(copy), "backup_database"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Json::parse(r.out), U8(copy));
+  r = Cli({"save_quote", R"({"quote":{"quote_number":"QT-2"}})"});
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  r = Cli({"restore_database"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("restore_database needs --open PATH"), std::string::npos) << r.err;
+  const auto text = dir_.path() / "text.db";
+  WriteFile(text, std::string(3000, 't'));
+  r = Cli({"--open", U8(text), "restore_database"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "file is not a database\n");
+  r = Cli({"--open", U8(copy), "restore_database"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "1\n");
+  r = Cli({"list_quotes"});
+  EXPECT_EQ(Json::parse(r.out).size(), 1u);
+  r = Cli({"list_backups"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Json::parse(r.out).at(0)["kind"], "before-restore");
+  EXPECT_EQ(Json::parse(r.out).at(0)["quotes"], 2);
+  r = RunCli(dir_, {}, {"--help"});
+  EXPECT_NE(r.out.find("backup_database"), std::string::npos);
+  EXPECT_NE(r.out.find("restore_database"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quotes::testing

@@ -19,7 +19,7 @@ test('an empty start shows the frame, zero counts and the placeholder', async ()
     const topButtons = await d.executeScript(
       'return Array.from(document.querySelectorAll(".top-actions button")).map((b) => b.textContent)',
     );
-    assert.deepEqual(topButtons, ['Reports', 'Customers', 'Catalog', 'Export CSV', 'Business', '+ New']);
+    assert.deepEqual(topButtons, ['Reports', 'Customers', 'Catalog', 'Export CSV', 'Business', 'Backups', '+ New']);
     assert.equal(await d.findElement(By.css('.brand-name')).getText(), 'Marrowfield Quotes');
     assert.equal(await d.findElement(By.id('searchInput')).getAttribute('placeholder'), 'Search quotes…');
     assert.deepEqual(await p.counts(d), { cAll: '0', cDraft: '0', cSent: '0', cAccepted: '0', cDeclined: '0' });

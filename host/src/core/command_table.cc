@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/args.h"
+#include "core/chosen_file.h"
 #include "core/commands.h"
 #include "core/db_state.h"
 #include "core/desktop.h"
@@ -21,6 +22,7 @@ struct Context {
   DbState* state;
   Desktop* desktop;
   ListReadAhead* list_ahead;
+  ChosenFile* chosen;
   PendingImport* pending_import;
   const args::Json& args;
 };
@@ -37,7 +39,7 @@ struct Entry {
 namespace c = commands;
 
 // Every command, with its arguments taken in table order.
-constexpr std::array<Entry, 22> kCommands = {{
+constexpr std::array<Entry, 28> kCommands = {{
     {"list_quotes", true, false, [](const Context& x) { return c::ListQuotes(*x.state); }},
     {"list_quotes_page", true, false,
      [](const Context& x) {
@@ -91,6 +93,22 @@ constexpr std::array<Entry, 22> kCommands = {{
     {"get_products", true, false, [](const Context& x) { return c::GetProducts(*x.state); }},
     {"export_csv", true, true,
      [](const Context& x) { return c::ExportCsv(*x.state, *x.desktop); }},
+    {"backup_database", true, true,
+     [](const Context& x) { return c::BackupDatabase(*x.state, *x.desktop); }},
+    {"restore_database", true, true,
+     [](const Context& x) {
+       return c::RestoreDatabase(*x.state, *x.desktop, x.list_ahead, *x.chosen,
+                                 args::OptionalId(x.args, x.name, "ticket"));
+     }},
+    {"check_restore_file", true, true,
+     [](const Context& x) { return c::CheckRestoreFile(*x.state, *x.desktop, *x.chosen); }},
+    {"list_backups", true, false, [](const Context& x) { return c::ListBackups(*x.state); }},
+    {"check_backup", true, false,
+     [](const Context& x) { return c::CheckBackup(*x.state, args::Text(x.args, x.name, "name")); }},
+    {"restore_backup", true, false,
+     [](const Context& x) {
+       return c::RestoreBackup(*x.state, x.list_ahead, args::Text(x.args, x.name, "name"));
+     }},
     {"import_customers", true, true,
      [](const Context& x) {
        return c::Import(import::Kind::kCustomers, x.name, *x.state, *x.desktop, *x.pending_import,
@@ -148,7 +166,8 @@ Reply CommandTable::Invoke(std::string_view name, std::string_view args_json) {
       return Fail("no desktop is available for command `" + std::string(name) + "`");
     }
     const args::Json args = args::ParseObject(entry->name, args_json);
-    return Reply{true, entry->handler(Context{entry->name, state_, desktop_, list_ahead_, &pending_import_, args})};
+    return Reply{true, entry->handler(Context{entry->name, state_, desktop_, list_ahead_,
+                                              &chosen_, &pending_import_, args})};
   } catch (const CommandError& e) {
     return Fail(e.what());
   } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/chosen_file.h"
 #include "core/pending_import.h"
 
 namespace quotes {
@@ -49,6 +50,8 @@ class CommandTable {
   DbState* state_;
   Desktop* desktop_;
   ListReadAhead* list_ahead_ = nullptr;
+  // Between check_restore_file and restore_database.
+  ChosenFile chosen_;
   // The last import preview, for its confirmation (import_commands.h).
   PendingImport pending_import_;
 };

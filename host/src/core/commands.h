@@ -16,6 +16,8 @@ namespace quotes {
 class Connection;
 class DbState;
 class Desktop;
+class ListReadAhead;
+struct ChosenFile;
 
 namespace commands {
 
@@ -76,6 +78,32 @@ struct CsvExport {
 CsvExport BuildCsvExport(DbState& state);
 std::string ExportCsv(DbState& state, Desktop& desktop);
 std::string OpenUrl(Desktop& desktop, const std::string& url);
+
+// Backups. The copies' folder is `backups` beside the open database file.
+// Writes a checked copy (backup::WriteCheckedCopy) to the file chosen in a
+// save dialog proposing "Marrowfield Quotes backup YYYY-MM-DD.db"; the path
+// as a JSON string, or null when cancelled.
+std::string BackupDatabase(DbState& state, Desktop& desktop);
+// Restores the file the user chose (backup::RestoreInto, after the check):
+// with `ticket`, the one `chosen` holds from CheckRestoreFile (refused when
+// the ticket is not its own); without, from an open dialog. The number of
+// quotes now stored, or null when cancelled. Ends `list_ahead` (may be null).
+std::string RestoreDatabase(DbState& state, Desktop& desktop, ListReadAhead* list_ahead,
+                            ChosenFile& chosen, std::optional<int64_t> ticket);
+// The first step of a restore from a file: an open dialog, then the check.
+// {"ticket","name","time","quotes","current_quotes"} (name: the file name
+// alone; time: its modification time, local), or null when cancelled. A
+// file that fails the check throws its reason. Replaces what `chosen` held.
+std::string CheckRestoreFile(DbState& state, Desktop& desktop, ChosenFile& chosen);
+// The copies in the backups folder, newest first:
+// [{"name","kind":"automatic"|"before-restore","time":"YYYY-MM-DDTHH:MM:SS",
+//   "size":bytes,"quotes":n or null when unreadable}].
+std::string ListBackups(DbState& state);
+// The first step of restoring the listed copy `name` (a name the program
+// makes, nothing else): the check, then as CheckRestoreFile without ticket.
+std::string CheckBackup(DbState& state, const std::string& name);
+// Restores the listed copy `name`; as RestoreDatabase.
+std::string RestoreBackup(DbState& state, ListReadAhead* list_ahead, const std::string& name);
 
 }  // namespace commands
 }  // namespace quotes

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,8 @@
 #include "core/commands.h"
 #include "core/db_state.h"
 #include "core/list_read_ahead.h"
+#include "automatic_backup.h"
+#include "damaged_start.h"
 #include "large_buffers.h"
 #include "main_window.h"
 #include "startup.h"
@@ -42,10 +45,30 @@ int main() {
   }
 
   std::unique_ptr<quotes::DbState> state;
+  std::filesystem::path db_file;
   try {
-    state = quotes::shell::OpenProgramData();
+    state = quotes::shell::OpenProgramData(&db_file);
   } catch (const std::exception& e) {
-    return Fatal(e.what());
+    // A damaged file may be replaced by its newest good backup, if the user
+    // wants it; nothing else changes what a failed start does.
+    std::string problem;
+    using quotes::shell::DamagedStart;
+    switch (db_file.empty() ? DamagedStart::kNotDamaged
+                            : quotes::shell::OfferRestoreOfDamaged(db_file, &problem)) {
+      case DamagedStart::kNotDamaged:
+      case DamagedStart::kNoGoodCopy:
+      case DamagedStart::kQuit:
+        return Fatal(e.what());
+      case DamagedStart::kRestoreFailed:
+        return Fatal((std::string(e.what()) + "; " + problem).c_str());
+      case DamagedStart::kRestored:
+        try {
+          state = quotes::shell::OpenProgramData(&db_file);
+        } catch (const std::exception& again) {
+          return Fatal(again.what());
+        }
+        break;
+    }
   }
 
   // Reads the list's first pages while WebKit starts its processes and
@@ -60,6 +83,9 @@ int main() {
     return Fatal(e.what());
   }
   window->Show();
+  // Declared after the window: destroyed first, so quitting skips a copy
+  // that has not begun.
+  quotes::shell::AutomaticBackup automatic_backup(db_file, quotes::shell::AutomaticBackupDelay());
   gtk_main();
   return 0;
 }

@@ -11,7 +11,7 @@
 
 namespace quotes::shell {
 
-std::unique_ptr<DbState> OpenProgramData() {
+std::unique_ptr<DbState> OpenProgramData(std::filesystem::path* db_file) {
   std::optional<std::filesystem::path> dir = AppDataDir();
   if (!dir) {
     throw std::runtime_error("no application-data folder: neither XDG_DATA_HOME nor HOME is set");
@@ -21,6 +21,7 @@ std::unique_ptr<DbState> OpenProgramData() {
     throw std::runtime_error(dir->string() + " is not a folder");
   }
   const std::filesystem::path file = *dir / config::kDatabaseFileName;
+  *db_file = file;
   try {
     return OpenDatabase(file);
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 #ifndef QUOTES_SHELL_STARTUP_H_
 #define QUOTES_SHELL_STARTUP_H_
 
+#include <filesystem>
 #include <memory>
 
 namespace quotes {
@@ -11,11 +12,12 @@ class DbState;
 namespace quotes::shell {
 
 // Finds the application-data folder, creates it with its parents, and opens
-// (creating and initialising when needed) the database in it. Throws a
+// (creating and initialising when needed) the database in it; *db_file
+// receives the database file's path as soon as it is known. Throws a
 // std::exception describing the first step that failed and naming the
 // folder or database file it failed on (when it got as far as having one);
 // whatever the steps before it created stays.
-std::unique_ptr<DbState> OpenProgramData();
+std::unique_ptr<DbState> OpenProgramData(std::filesystem::path* db_file);
 
 }  // namespace quotes::shell
 
