@@ -3,12 +3,15 @@
 #include <array>
 #include <exception>
 
+#include "core/app_config.h"
 #include "core/args.h"
 #include "core/commands.h"
 #include "core/db_state.h"
 #include "core/desktop.h"
 #include "core/errors.h"
+#include "core/json_out.h"
 #include "core/list_read_ahead.h"
+#include "core/platform_file.h"
 #include "core/records.h"
 #include "core/text.h"
 
@@ -20,8 +23,34 @@ struct Context {
   DbState* state;
   Desktop* desktop;
   ListReadAhead* list_ahead;
+  RecoveryStore* recovery;
   const args::Json& args;
 };
+
+RecoveryStore& Recovery(const Context& x) {
+  if (x.recovery == nullptr) {
+    throw CommandError("no data folder is set for command `" + std::string(x.name) + "`");
+  }
+  return *x.recovery;
+}
+
+// {"version":..., "data_folder":..., "database":...}; the paths are empty
+// without a data folder.
+std::string AppInfo(const Context& x) {
+  std::string folder, database;
+  if (x.recovery != nullptr) {
+    const std::filesystem::path dir = x.recovery->file().parent_path();
+    folder = platform::PathToUtf8(dir);
+    database = platform::PathToUtf8(dir / platform::PathFromUtf8(config::kDatabaseFileName));
+  }
+  std::string out = "{\"version\":";
+  json_out::AppendStringLossy(out, config::kVersion);
+  out += ",\"data_folder\":";
+  json_out::AppendStringLossy(out, folder);
+  out += ",\"database\":";
+  json_out::AppendStringLossy(out, database);
+  return out + "}";
+}
 
 using Handler = std::string (*)(const Context&);
 
@@ -35,7 +64,7 @@ struct Entry {
 namespace c = commands;
 
 // Every command, with its arguments taken in table order.
-constexpr std::array<Entry, 20> kCommands = {{
+constexpr std::array<Entry, 24> kCommands = {{
     {"list_quotes", true, false, [](const Context& x) { return c::ListQuotes(*x.state); }},
     {"list_quotes_page", true, false,
      [](const Context& x) {
@@ -87,6 +116,18 @@ constexpr std::array<Entry, 20> kCommands = {{
     {"delete_catalog_item", true, false,
      [](const Context& x) { return c::DeleteCatalogItem(*x.state, args::Id(x.args, x.name)); }},
     {"get_products", true, false, [](const Context& x) { return c::GetProducts(*x.state); }},
+    {"save_recovery", false, false,
+     [](const Context& x) {
+       Recovery(x).Save(args::Text(x.args, x.name, "text"));
+       return std::string("null");
+     }},
+    {"load_recovery", false, false, [](const Context& x) { return Recovery(x).Load(); }},
+    {"discard_recovery", false, false,
+     [](const Context& x) {
+       Recovery(x).Discard();
+       return std::string("null");
+     }},
+    {"get_app_info", false, false, [](const Context& x) { return AppInfo(x); }},
     {"export_csv", true, true,
      [](const Context& x) { return c::ExportCsv(*x.state, *x.desktop); }},
     {"open_url", false, true,
@@ -121,6 +162,8 @@ CommandTable::CommandTable(DbState* state, Desktop* desktop) : state_(state), de
 CommandTable::CommandTable(DbState* state, Desktop* desktop, ListReadAhead* list_ahead)
     : state_(state), desktop_(desktop), list_ahead_(list_ahead) {}
 
+void CommandTable::UseDataFolder(const std::filesystem::path& folder) { recovery_.emplace(folder); }
+
 Reply CommandTable::Invoke(std::string_view name, std::string_view args_json) {
   try {
     // A C-string caller would see a shorter name than the one sent.
@@ -136,7 +179,8 @@ Reply CommandTable::Invoke(std::string_view name, std::string_view args_json) {
       return Fail("no desktop is available for command `" + std::string(name) + "`");
     }
     const args::Json args = args::ParseObject(entry->name, args_json);
-    return Reply{true, entry->handler(Context{entry->name, state_, desktop_, list_ahead_, args})};
+    return Reply{true, entry->handler(
+        Context{entry->name, state_, desktop_, list_ahead_, recovery_ ? &*recovery_ : nullptr, args})};
   } catch (const CommandError& e) {
     return Fail(e.what());
   } catch (const std::exception& e) {

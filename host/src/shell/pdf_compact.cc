@@ -19,6 +19,25 @@ std::optional<std::string> TakeError(GError* error, const char* fallback) {
   return text;
 }
 
+// Whether some page draws text in a Type 3 font. Poppler draws such glyphs
+// (the web view's colour emoji among them) through cairo user fonts, which
+// cairo before 1.18 uses only as masks: redrawn, they lose their colours.
+bool HasType3Fonts(PopplerDocument* doc) {
+  PopplerFontInfo* info = poppler_font_info_new(doc);
+  bool found = false;
+  PopplerFontsIter* iter = nullptr;
+  while (!found && poppler_font_info_scan(info, 16, &iter)) {
+    if (iter == nullptr) continue;  // no new fonts on these pages
+    do {
+      found = poppler_fonts_iter_get_font_type(iter) == POPPLER_FONT_TYPE_TYPE3;
+    } while (!found && poppler_fonts_iter_next(iter));
+    poppler_fonts_iter_free(iter);
+    iter = nullptr;
+  }
+  g_object_unref(info);
+  return found;
+}
+
 }  // namespace
 
 std::optional<std::string> CompactPdf(const std::string& path, std::string* out) {
@@ -30,6 +49,18 @@ std::optional<std::string> CompactPdf(const std::string& path, std::string* out)
   PopplerDocument* doc = poppler_document_new_from_file(uri, nullptr, &error);
   g_free(uri);
   if (doc == nullptr) return TakeError(error, "the printed PDF cannot be read");
+  if (CAIRO_VERSION < CAIRO_VERSION_ENCODE(1, 18, 0) && HasType3Fonts(doc)) {
+    // Kept as it is: larger, but with every glyph as the web view drew it.
+    g_object_unref(doc);
+    gchar* data = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path.c_str(), &data, &length, &error)) {
+      return TakeError(error, "the printed PDF cannot be read");
+    }
+    out->assign(data, length);
+    g_free(data);
+    return std::nullopt;
+  }
 
   const int pages = poppler_document_get_n_pages(doc);
   cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(Append, out, 595, 842);
