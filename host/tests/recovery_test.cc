@@ -107,7 +107,9 @@ TEST_F(RecoveryTest, AFileThatCannotBeReadIsSetAsideAndReportedNeverDeleted) {
     ASSERT_FALSE(aside.empty()) << c.what;
     EXPECT_EQ(aside.rfind("recovery.unreadable-", 0), 0u) << aside;
     EXPECT_FALSE(fs::exists(File())) << c.what;
-    if (!c.dir) EXPECT_EQ(ReadFile(dir_.path() / aside), c.content) << c.what;
+    if (!c.dir) {
+      EXPECT_EQ(ReadFile(dir_.path() / aside), c.content) << c.what;
+    }
     // The next start meets nothing, and new work is kept as usual.
     EXPECT_EQ(Ok("load_recovery"), Json()) << c.what;
   }
