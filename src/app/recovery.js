@@ -18,7 +18,8 @@
 // The editor tells this part what happens through document events (it may
 // not name parts below it): quotes-editor-drawn after a form is drawn,
 // quotes-editor-saved {record} after a save, quotes-editor-ending before
-// the form is replaced, quotes-editor-deleted when its quote was deleted.
+// the form is replaced, quotes-editor-deleted when its quote was deleted;
+// and start-up's quotes-list-shown brings the offer of an earlier run's work.
 
 var Recovery = {
   DELAY: 1000,        // ms between a change and its writing
@@ -40,7 +41,7 @@ var Recovery = {
 
   // The open form, or null when no editor is open.
   snapshot: function () {
-    if (Recovery.base === null || !el('fNum')) return null;
+    if (Recovery.base === null || !Editor.isOpen()) return null;
     var active = document.activeElement;
     return {
       id: currentId,
@@ -102,16 +103,13 @@ var Recovery = {
   // in turn when it has changes of its own.
   bringBack: function (snap) {
     if (Recovery.aside === snap) Recovery.aside = null;
-    Recovery.onEnding();
     Recovery.restoring = true;
     try {
-      currentId = snap.id === undefined ? null : snap.id;
-      renderForm(snap.record);
+      Editor.open(snap.record, typeof snap.id === 'number' ? snap.id : null);
     } finally {
       Recovery.restoring = false;
     }
     Recovery.base = snap.base;
-    ListView.markSelected();
     var main = el('mainArea');
     main.scrollTop = snap.scroll || 0;
     // Long quotes draw the lines around the view on scrolling.
@@ -199,6 +197,7 @@ if (typeof window === 'object' && window && window.DB) {
   window.__MARROWFIELD_BEFORE_CLOSE__ = function () {
     return Recovery.sync();
   };
+  document.addEventListener('quotes-list-shown', Recovery.offer);
   document.addEventListener('quotes-editor-drawn', Recovery.onDrawn);
   document.addEventListener('quotes-editor-saved', Recovery.onSaved);
   document.addEventListener('quotes-editor-ending', Recovery.onEnding);
