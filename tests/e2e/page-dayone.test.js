@@ -19,7 +19,15 @@ const { waitForPdf } = require('./print-helpers');
 
 const SHOTS = process.env.QUOTES_SHOTS || os.tmpdir();
 
+// WebKitWebDriver's screenshot waits for a frame that a window nobody has
+// clicked into yet does not draw: a click into the search field (unless a
+// dialog is open) comes first, and the focus goes back where it was.
 async function shot(d, name) {
+  const prev = await d.executeScript('return document.activeElement');
+  if (!(await d.executeScript('return !!document.querySelector(".modal.open")'))) {
+    await d.findElement(By.id('searchInput')).click();
+    await d.executeScript('arguments[0] && arguments[0].focus && arguments[0].focus()', prev);
+  }
   const png = await d.takeScreenshot();
   fs.writeFileSync(path.join(SHOTS, name), Buffer.from(png, 'base64'));
 }
@@ -150,9 +158,9 @@ test('a window closed with unsaved changes offers them at the next start, and Re
     const d2 = app.driver;
     const offer = await waitForActionToast(d2, /were found/);
     assert.match(offer, /^Unsaved changes to the new quote from .+ were found$/);
-    await shot(d2, 'dayone-recovery-offer.png');
     // The offer has the focus: Enter restores.
     assert.equal(await d2.executeScript('return document.activeElement.textContent'), 'Restore');
+    await shot(d2, 'dayone-recovery-offer.png');
     await d2.switchTo().activeElement().sendKeys(Key.ENTER);
     await editorOpen(d2);
     assert.equal(await p.value(d2, 'fCustName'), 'Closed Window Ltd');
@@ -343,7 +351,6 @@ test('F1 opens Help with the shortcuts, the data folder and the version; it beha
     assert.ok(help.includes(app.dataDir), help);
     assert.match(help, /backups/);
     assert.equal(await d.executeScript('return document.getElementById("helpVersion").textContent'), '0.1.0');
-    await shot(d, 'dayone-help.png');
     // The focus stays inside; Escape does not close it, its button does.
     for (let i = 0; i < 3; i++) await d.switchTo().activeElement().sendKeys(Key.TAB);
     assert.ok(await d.executeScript('return document.getElementById("helpModal").contains(document.activeElement)'));
@@ -354,6 +361,8 @@ test('F1 opens Help with the shortcuts, the data folder and the version; it beha
     // The top bar's "?" opens it too.
     await d.findElement(By.css('button[aria-label="Help"]')).click();
     assert.ok(await d.executeScript('return document.getElementById("helpModal").classList.contains("open")'));
+    await h.waitFor(() => d.executeScript('return document.getElementById("helpVersion").textContent'), { what: 'the version' });
+    await shot(d, 'dayone-help.png');
   } finally {
     await app.stop();
   }
