@@ -19,17 +19,11 @@ const { waitForPdf } = require('./print-helpers');
 
 const SHOTS = process.env.QUOTES_SHOTS || os.tmpdir();
 
-// WebKitWebDriver's screenshot waits for a frame that a window nobody has
-// clicked into yet does not draw: a click into the search field (unless a
-// dialog is open) comes first, and the focus goes back where it was.
-async function shot(d, name) {
-  const prev = await d.executeScript('return document.activeElement');
-  if (!(await d.executeScript('return !!document.querySelector(".modal.open")'))) {
-    await d.findElement(By.id('searchInput')).click();
-    await d.executeScript('arguments[0] && arguments[0].focus && arguments[0].focus()', prev);
-  }
-  const png = await d.takeScreenshot();
-  fs.writeFileSync(path.join(SHOTS, name), Buffer.from(png, 'base64'));
+// The screen as the display shows it (ImageMagick's import): WebKitWebDriver's
+// own screenshot waits, at times for minutes, for a frame that a window
+// nobody has clicked into does not draw.
+async function shot(name, app) {
+  execFileSync('import', ['-display', app.display, '-window', 'root', path.join(SHOTS, name)]);
 }
 
 async function editorOpen(d) {
@@ -77,7 +71,7 @@ test('"+ New" puts unsaved changes aside and Undo (by keys) brings the editor ba
     await pressKeys(d, Key.CONTROL, 'n');
     await h.waitFor(async () => (await p.value(d, 'fNum')) === 'QT-0002', { what: 'the new quote' });
     assert.equal(await waitForActionToast(d, /put aside/), 'Unsaved changes to QT-0001 put aside');
-    await shot(d, 'dayone-undo-toast.png');
+    await shot('dayone-undo-toast.png', app);
     // Nothing reached the quotes table.
     assert.equal((await p.call(d, 'get_quote', { id: app.ids[0] })).customer_name, 'Old Name');
     // The changes are in the recovery file meanwhile.
@@ -160,7 +154,7 @@ test('a window closed with unsaved changes offers them at the next start, and Re
     assert.match(offer, /^Unsaved changes to the new quote from .+ were found$/);
     // The offer has the focus: Enter restores.
     assert.equal(await d2.executeScript('return document.activeElement.textContent'), 'Restore');
-    await shot(d2, 'dayone-recovery-offer.png');
+    await shot('dayone-recovery-offer.png', app);
     await d2.switchTo().activeElement().sendKeys(Key.ENTER);
     await editorOpen(d2);
     assert.equal(await p.value(d2, 'fCustName'), 'Closed Window Ltd');
@@ -230,7 +224,7 @@ test('on an empty folder the welcome leads to the business set-up; saving it bri
   try {
     const d = app.driver;
     await h.waitFor(() => d.executeScript('return !!document.getElementById("welcome")'), { what: 'the welcome' });
-    await shot(d, 'dayone-welcome.png');
+    await shot('dayone-welcome.png', app);
     const setUp = await d.findElement(p.byText('button', 'Set up your business'));
     await setUp.sendKeys(Key.ENTER);
     await h.waitFor(() => d.executeScript('return document.getElementById("bizModal").classList.contains("open")'), {
@@ -299,7 +293,7 @@ test('at 820×520 a 60-character description and a price of 123456.79 are wholly
     await editorOpen(d);
     await d.executeScript('document.querySelector("#itemsBody").scrollIntoView({ block: "start" })');
     await h.sleep(300);
-    await shot(d, 'dayone-editor-820.png');
+    await shot('dayone-editor-820.png', app);
     const fit = await d.executeScript(`
       const out = [];
       for (const tr of document.querySelectorAll('#itemsBody tr')) {
@@ -362,7 +356,7 @@ test('F1 opens Help with the shortcuts, the data folder and the version; it beha
     await d.findElement(By.css('button[aria-label="Help"]')).click();
     assert.ok(await d.executeScript('return document.getElementById("helpModal").classList.contains("open")'));
     await h.waitFor(() => d.executeScript('return document.getElementById("helpVersion").textContent'), { what: 'the version' });
-    await shot(d, 'dayone-help.png');
+    await shot('dayone-help.png', app);
   } finally {
     await app.stop();
   }
