@@ -64,6 +64,10 @@
     // {version, data_folder, database}
     getAppInfo: function () { return call('get_app_info'); },
     exportCsv: function () { return call('export_csv'); },
+    // Without `apply` a preview of the chosen file; with { apply: true, token }
+    // the import of the file that preview read.
+    importCustomers: function (args) { return call('import_customers', args); },
+    importCatalog: function (args) { return call('import_catalog', args); },
     openUrl: function (url) { return call('open_url', { url: url }); }
   };
 })();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/recovery_store.h"
+#include "core/pending_import.h"
 
 namespace quotes {
 
@@ -58,6 +59,8 @@ class CommandTable {
   Desktop* desktop_;
   ListReadAhead* list_ahead_ = nullptr;
   std::optional<RecoveryStore> recovery_;
+  // The last import preview, for its confirmation (import_commands.h).
+  PendingImport pending_import_;
 };
 
 }  // namespace quotes

@@ -31,12 +31,10 @@ void Finish(CloseFlush* c) {
 }
 
 void OnPageDone(GObject* view, GAsyncResult* result, gpointer data) {
-  GError* error = nullptr;
-  JSCValue* value =
-      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  if (value) g_object_unref(value);
   // A page that failed or is gone closes all the same.
-  if (error) g_error_free(error);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(JSCValue) value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
   auto* c = static_cast<CloseFlush*>(data);
   c->waiting = false;
   if (c->destroyed) {
