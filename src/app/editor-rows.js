@@ -63,8 +63,8 @@ var EditorRows = {
     return '<tr>' +
       '<td><div class="desc-box"><input type="text" list="catalogDL" aria-label="Description, line ' + n + '" value="' + esc(row.description) + '" oninput="updateRow(EditorRows.rowOf(this),\'description\',this.value)" onchange="pickCatalog(EditorRows.rowOf(this),this.value)">' +
         '<div class="desc-show" aria-hidden="true">' + esc(row.description) + '</div></div></td>' +
-      '<td><input type="number" class="f-qty" aria-label="Quantity, line ' + n + '" min="0" value="' + esc(qty) + '" oninput="updateRow(EditorRows.rowOf(this),\'qty\',this.value)"></td>' +
-      '<td><input type="number" class="f-price" aria-label="Unit price, line ' + n + '" min="0" step="0.01" value="' + esc(Format.money2(QuoteModel.readNum(row.price, 0))) + '" oninput="updateRow(EditorRows.rowOf(this),\'price\',this.value)"></td>' +
+      '<td><input type="number" class="f-qty"' + AmountWidth.styleAttr(qty, 'f-qty') + ' aria-label="Quantity, line ' + n + '" min="0" value="' + esc(qty) + '" oninput="updateRow(EditorRows.rowOf(this),\'qty\',this.value)"></td>' +
+      '<td><input type="number" class="f-price"' + AmountWidth.styleAttr(Format.money2(QuoteModel.readNum(row.price, 0)), 'f-price') + ' aria-label="Unit price, line ' + n + '" min="0" step="0.01" value="' + esc(Format.money2(QuoteModel.readNum(row.price, 0))) + '" oninput="updateRow(EditorRows.rowOf(this),\'price\',this.value)"></td>' +
       '<td class="line-total">' + esc(EditorRows.amountText(symbol, QuoteModel.lineTotal(row))) + '</td>' +
       '<td><button class="row-x" title="Remove line" aria-label="Remove line ' + n + '" onclick="removeRow(EditorRows.rowOf(this))">×</button></td>' +
       '</tr>';
@@ -296,6 +296,7 @@ EditorRows.refreshRows = function (body) {
         markNumber(f, true);
       } else if (f.value !== shown[key]) {
         f.value = shown[key];
+        AmountWidth.fit(f);
       }
     });
   }

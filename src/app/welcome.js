@@ -5,8 +5,8 @@
 // ===========================================================================
 // While the profile is still the one the program starts with ("My Business",
 // no logo, no contact details) and there are no quotes, the main area's start
-// placeholder gives way to a short welcome. Saving the profile brings the
-// placeholder back; so does any quote, as the main area then shows it.
+// placeholder carries a short welcome under its line. Saving the profile
+// takes the welcome away; a quote does too, as the main area then shows it.
 
 var Welcome = {
   // The profile as seeded: saving it unchanged cannot be told apart.
@@ -21,28 +21,34 @@ var Welcome = {
     return !!main && !!main.querySelector('.placeholder.start, #welcome') && !el('fNum');
   },
 
+  // The start placeholder with the welcome card under its line.
   html: function () {
-    return '<div class="welcome" id="welcome">' +
-      '<div class="ph-icon">📋</div>' +
+    return '<div class="placeholder start"><div class="ph-icon">📋</div>' +
+      '<div class="ph-text">Select a quote or create a new one</div>' +
+      '<div class="welcome" id="welcome">' +
       '<h2 class="welcome-title">Welcome to Marrowfield Quotes</h2>' +
       '<p class="welcome-text">Set up your business first: its name, contact details, logo and ' +
       'currency head every quote you send.</p>' +
       '<div class="welcome-actions">' +
       '<button class="btn btn-primary" onclick="openBizModal()">Set up your business</button>' +
       '<button class="btn btn-secondary" title="New quote (Ctrl+N)" onclick="newQuote()">+ New</button>' +
-      '</div></div>';
+      '</div></div></div>';
   },
 
-  // Draws the welcome or the placeholder, whichever applies now; leaves
-  // anything else the main area shows alone.
+  // Adds or takes away the welcome, whichever applies now; leaves anything
+  // but the start placeholder alone.
   update: function () {
     if (!Welcome.atStart()) return;
     var want = Welcome.firstStart(bizData) && quotes.length === 0;
     var shown = !!el('welcome');
     if (want === shown) return;
     var main = el('mainArea');
-    main.innerHTML = want ? Welcome.html()
-      : Editor.placeholderHTML('Select a quote or create a new one').replace('class="placeholder"', 'class="placeholder start"');
+    if (want) {
+      main.innerHTML = Welcome.html();
+    } else {
+      var card = el('welcome');
+      card.parentNode.removeChild(card);
+    }
   }
 };
 

@@ -134,6 +134,8 @@ test('a window closed with unsaved changes offers them at the next start, and Re
   try {
     app = await startOn(root);
     const d = app.driver;
+    // Only the close itself can write what is typed now.
+    await d.executeScript('Recovery.DELAY = 600000');
     await p.clickButton(d, '+ New');
     await editorOpen(d);
     await p.type(d, 'fCustName', 'Closed Window Ltd');
