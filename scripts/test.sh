@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, then runs everything CI runs:
 #   1. builds everything into build/ with gcc, warnings as errors;
-#   2. runs every test there: the unit tests of the core and the end-to-end
+#   2. lints the page's scripts and the tests with ESLint (tests/lint);
+#   3. runs every test there: the unit tests of the core and the end-to-end
 #      tests of the real program under Xvfb;
-#   3. builds the unit tests again with clang, asserts on, under
+#   4. builds the unit tests again with clang, asserts on, under
 #      AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and
 #      runs them; the first report stops the run.
 # Stops at the first step that fails.
@@ -25,6 +26,9 @@ cmake --build build -j2
 
 step "end-to-end tests' WebDriver client (npm ci, node $(node --version))"
 (cd tests/e2e && npm ci --no-audit --no-fund --loglevel=error)
+
+step "lint: ESLint over src/, the tests and the benchmarks (tests/lint, npm ci)"
+(cd tests/lint && npm ci --no-audit --no-fund --loglevel=error && npm run --silent lint)
 
 step "tests: unit and end-to-end (ctest in build/)"
 ctest --test-dir build --output-on-failure

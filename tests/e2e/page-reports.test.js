@@ -179,15 +179,14 @@ test('the chart shows six different months ending with the local current month',
 
     // With the real clock: the current local month and the five before it.
     const now = new Date();
-    const local = new Intl.DateTimeFormat('en-US', { timeZone: TZ, year: 'numeric', month: 'numeric' }).formatToParts(now);
-    let y = Number(local.find((x) => x.type === 'year').value);
+    const local = new Intl.DateTimeFormat('en-US', { timeZone: TZ, month: 'numeric' }).formatToParts(now);
     let m = Number(local.find((x) => x.type === 'month').value) - 1;
     const NAMES = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
     const expected = [];
     for (let k = 0; k < 6; k++) {
       expected.unshift(NAMES[m]);
       m -= 1;
-      if (m < 0) { m = 11; y -= 1; }
+      if (m < 0) m = 11;
     }
     await openReports(d);
     assert.deepEqual((await readReport(d)).bars.map((b) => b.label), expected);

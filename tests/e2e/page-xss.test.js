@@ -12,6 +12,7 @@ const { execFileSync } = require('node:child_process');
 const { By } = require('selenium-webdriver');
 const h = require('./lib/harness');
 const p = require('./page-helpers');
+const { waitForPdf } = require('./print-helpers');
 
 // Toasts of quick succession can be hidden early by an older toast's timer,
 // so a toast is awaited by its text, cleared before each action.
@@ -200,10 +201,7 @@ test('script-bearing texts stay text in every view and on paper', async () => {
 
     // Printing the quote as it stands: the texts reach paper as text.
     await press(d, 'Print / PDF');
-    await h.waitFor(() => fs.existsSync(pdf) && fs.readFileSync(pdf).subarray(-16).toString('latin1').includes('%%EOF'), {
-      timeout: 30000,
-      what: 'the printed PDF',
-    });
+    await waitForPdf(pdf);
     await assertClean(d, 'printed quote');
     const sheet = await d.executeScript(`const a = document.getElementById('printArea'); return {
       cust: a.querySelector('.bill-to strong').textContent, row: a.querySelector('.items tbody td').textContent,

@@ -9,8 +9,14 @@ const h = require('./lib/harness');
 // The line each printed page ends with: the quote number and its place.
 const PAGE_FOOT = /^(?:.* )?Page (\d+) of (\d+)$/;
 
-// A finished PDF ends with its %%EOF marker and no longer grows.
-async function waitForPdf(pdf, timeout = 30000) {
+// How long a print may take to reach its file; every test that prints waits
+// through waitForPdf, so a slow machine needs this one raised, not one a test.
+const PDF_TIMEOUT = 30000;
+
+// Waits until the PDF at `pdf` is written whole: it ends with its %%EOF
+// marker and no longer grows. Throws, naming the file, when it is not
+// finished within PDF_TIMEOUT ms.
+async function waitForPdf(pdf) {
   let last = -1;
   await h.waitFor(
     () => {
@@ -20,7 +26,7 @@ async function waitForPdf(pdf, timeout = 30000) {
       last = size;
       return done;
     },
-    { timeout, interval: 200, what: `the printed PDF ${pdf}` },
+    { timeout: PDF_TIMEOUT, interval: 200, what: `the printed PDF ${pdf}` },
   );
 }
 

@@ -10,6 +10,7 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 
 const h = require('./lib/harness');
+const { waitForPdf } = require('./print-helpers');
 
 // A 1x1 PNG, as the logo upload stores it.
 const DATA_LOGO =
@@ -73,17 +74,8 @@ describe('the page reaches no server', () => {
     await app.driver.executeScript("document.querySelector('#quoteList .qi').click()");
     await h.waitFor(() => app.driver.executeScript("return !!document.getElementById('fNum')"), { what: 'the editor' });
     await app.driver.executeScript('printQuote()');
-    const text = await h.waitFor(
-      () => {
-        if (!fs.existsSync(pdf) || fs.statSync(pdf).size === 0) return null;
-        try {
-          return execFileSync('pdftotext', [pdf, '-'], { encoding: 'utf8' });
-        } catch {
-          return null; // still being written
-        }
-      },
-      { timeout: 20000, what: 'the printed quote' },
-    );
+    await waitForPdf(pdf);
+    const text = execFileSync('pdftotext', [pdf, '-'], { encoding: 'utf8' });
     assert.match(text, /QT-0001/);
     assert.match(await app.driver.executeScript("return document.querySelector('#printArea img.biz-logo').getAttribute('src')"), /^http:/);
     await h.sleep(500);

@@ -10,6 +10,7 @@ const { execFileSync } = require('node:child_process');
 const { By, Key } = require('selenium-webdriver');
 
 const h = require('./lib/harness');
+const { waitForPdf } = require('./print-helpers');
 
 const TABLES = ['business', 'catalog', 'customers', 'quotes'];
 
@@ -422,17 +423,8 @@ describe('printing', () => {
         `document.body.innerHTML = '<h1>Quote QT-0042</h1><p>Prepared for Ada Obi — total ₦1,612.50</p>';
          setTimeout(() => window.print(), 0);`,
       );
-      const text = await h.waitFor(
-        () => {
-          if (!fs.existsSync(pdf) || fs.statSync(pdf).size === 0) return null;
-          try {
-            return execFileSync('pdftotext', [pdf, '-'], { encoding: 'utf8' });
-          } catch {
-            return null; // still being written
-          }
-        },
-        { timeout: 20000, what: 'the PDF' },
-      );
+      await waitForPdf(pdf);
+      const text = execFileSync('pdftotext', [pdf, '-'], { encoding: 'utf8' });
       assert.match(text, /Quote QT-0042/);
       assert.match(text, /Prepared for Ada Obi/);
       assert.equal(fs.readFileSync(pdf).subarray(0, 5).toString(), '%PDF-');
