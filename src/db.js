@@ -56,6 +56,13 @@
     saveCatalogItem: function (item) { return call('save_catalog_item', { item: item }); },
     deleteCatalogItem: function (id) { return call('delete_catalog_item', { id: id }); },
     getProducts: function () { return call('get_products'); },
+    // The editor's unsaved work, kept outside the quotes: `text` is its state
+    // as JSON text; load gives null, {saved_at, state} or {unreadable, set_aside}.
+    saveRecovery: function (text) { return call('save_recovery', { text: text }); },
+    loadRecovery: function () { return call('load_recovery'); },
+    discardRecovery: function () { return call('discard_recovery'); },
+    // {version, data_folder, database}
+    getAppInfo: function () { return call('get_app_info'); },
     exportCsv: function () { return call('export_csv'); },
     // Backups: the page names a copy by its file name, a chosen file by the
     // ticket check_restore_file gave; never by a path.

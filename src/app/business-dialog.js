@@ -132,4 +132,5 @@ async function saveBiz() {
   bizData.quote_prefix = b.quote_prefix;
   closeBizModal();
   showToast('Business info saved');
+  document.dispatchEvent(new Event('quotes-business-saved'));
 }

@@ -61,9 +61,10 @@ var EditorRows = {
     var qty = row.qty === null || row.qty === undefined || row.qty === '' ? 1 : row.qty;
     var n = i + 1;
     return '<tr>' +
-      '<td><input type="text" list="catalogDL" aria-label="Description, line ' + n + '" value="' + esc(row.description) + '" oninput="updateRow(EditorRows.rowOf(this),\'description\',this.value)" onchange="pickCatalog(EditorRows.rowOf(this),this.value)"></td>' +
-      '<td><input type="number" class="f-qty" aria-label="Quantity, line ' + n + '" min="0" value="' + esc(qty) + '" oninput="updateRow(EditorRows.rowOf(this),\'qty\',this.value)"></td>' +
-      '<td><input type="number" class="f-price" aria-label="Unit price, line ' + n + '" min="0" step="0.01" value="' + esc(Format.money2(QuoteModel.readNum(row.price, 0))) + '" oninput="updateRow(EditorRows.rowOf(this),\'price\',this.value)"></td>' +
+      '<td><div class="desc-box"><input type="text" list="catalogDL" aria-label="Description, line ' + n + '" value="' + esc(row.description) + '" oninput="updateRow(EditorRows.rowOf(this),\'description\',this.value)" onchange="pickCatalog(EditorRows.rowOf(this),this.value)">' +
+        '<div class="desc-show" aria-hidden="true">' + esc(row.description) + '</div></div></td>' +
+      '<td><input type="number" class="f-qty"' + AmountWidth.styleAttr(qty, 'f-qty') + ' aria-label="Quantity, line ' + n + '" min="0" value="' + esc(qty) + '" oninput="updateRow(EditorRows.rowOf(this),\'qty\',this.value)"></td>' +
+      '<td><input type="number" class="f-price"' + AmountWidth.styleAttr(Format.money2(QuoteModel.readNum(row.price, 0)), 'f-price') + ' aria-label="Unit price, line ' + n + '" min="0" step="0.01" value="' + esc(Format.money2(QuoteModel.readNum(row.price, 0))) + '" oninput="updateRow(EditorRows.rowOf(this),\'price\',this.value)"></td>' +
       '<td class="line-total">' + esc(EditorRows.amountText(symbol, QuoteModel.lineTotal(row))) + '</td>' +
       '<td><button class="row-x" title="Remove line" aria-label="Remove line ' + n + '" onclick="removeRow(EditorRows.rowOf(this))">×</button></td>' +
       '</tr>';
@@ -295,6 +296,7 @@ EditorRows.refreshRows = function (body) {
         markNumber(f, true);
       } else if (f.value !== shown[key]) {
         f.value = shown[key];
+        AmountWidth.fit(f);
       }
     });
   }
@@ -364,6 +366,9 @@ function updateRow(i, key, value) {
   var body = el('itemsBody');
   var tr = body && EditorRows.rowTr(body, i);
   if (tr && tr.cells[3]) tr.cells[3].textContent = EditorRows.amountText(EditorRows.symbol, QuoteModel.lineTotal(row));
+  // The description shows whole in its echo once the field is left.
+  var echo = key === 'description' && tr && tr.querySelector('.desc-show');
+  if (echo) echo.textContent = txt(value);
   EditorRows.onChange();
 }
 

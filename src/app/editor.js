@@ -198,6 +198,8 @@ var Editor = {
   // used: the quote opens without rows and keeps that text until it is saved.
   open: function (q, id) {
     q = q || {};
+    // Told before anything changes: what ends here may be put aside (recovery.js).
+    if (Editor.isOpen()) document.dispatchEvent(new Event('quotes-editor-ending'));
     Editor.setCurrent(id);
     Editor.gen++;
     Editor.quote = q;
@@ -214,11 +216,13 @@ var Editor = {
     EditorNotes.show(0, true);
     renderRows();
     calcTotals();
+    document.dispatchEvent(new Event('quotes-editor-drawn'));
   },
 
   // Ends the editor and its unsaved changes; the main area shows `html`
   // instead, or keeps what it shows until the caller draws it.
   close: function (html) {
+    if (Editor.isOpen()) document.dispatchEvent(new Event('quotes-editor-ending'));
     Editor.gen++;
     Editor.quote = null;
     EditorRows.reset('$');
@@ -258,7 +262,10 @@ var Editor = {
       return;
     }
     // The user may have moved on to another quote while this one was saving.
-    if (gen === Editor.gen) Editor.setCurrent(id);
+    if (gen === Editor.gen) {
+      Editor.setCurrent(id);
+      document.dispatchEvent(new CustomEvent('quotes-editor-saved', { detail: { record: record } }));
+    }
     showToast('Quote saved');
     // The list and the customers catch up on their own: the guard against a
     // second insert only needs the id, and a Save pressed meanwhile (during
@@ -344,6 +351,8 @@ async function deleteQuote(id) {
     showToast('Delete failed');
     return;
   }
+  // Its unsaved changes go with it: the deletion was confirmed.
+  document.dispatchEvent(new Event('quotes-editor-deleted'));
   Editor.close(Editor.placeholderHTML('Quote deleted'));
   await refreshQuote(id, true);
   showToast('Quote deleted');

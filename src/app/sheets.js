@@ -26,7 +26,8 @@ var Sheets = {
     var pa = el('printArea');
     var number = Editor.value('quote_number');
     pa.innerHTML = html;
-    document.body.classList.add('printing');
+    PrintEmoji.replace(pa);
+    document.body.classList.add('sheets-out-of-sight');
     var images = Array.prototype.slice.call(pa.querySelectorAll('img'));
     return Promise.all(images.map(Sheets.loaded)).then(function () {
       Sheets.paginate(pa, Printing.sheetSize(area), number);
@@ -83,7 +84,7 @@ var Sheets = {
   // Print mode ends half a second after the job, as after window.print().
   end: function () {
     setTimeout(function () {
-      document.body.classList.remove('printing');
+      document.body.classList.remove('sheets-out-of-sight');
       Sheets.busy = false;
     }, 500);
   }

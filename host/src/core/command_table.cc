@@ -3,14 +3,17 @@
 #include <array>
 #include <exception>
 
+#include "core/app_config.h"
 #include "core/args.h"
 #include "core/chosen_file.h"
 #include "core/commands.h"
 #include "core/db_state.h"
 #include "core/desktop.h"
 #include "core/errors.h"
+#include "core/json_out.h"
 #include "core/import_commands.h"
 #include "core/list_read_ahead.h"
+#include "core/platform_file.h"
 #include "core/records.h"
 #include "core/text.h"
 
@@ -24,8 +27,34 @@ struct Context {
   ListReadAhead* list_ahead;
   ChosenFile* chosen;
   PendingImport* pending_import;
+  RecoveryStore* recovery;
   const args::Json& args;
 };
+
+RecoveryStore& Recovery(const Context& x) {
+  if (x.recovery == nullptr) {
+    throw CommandError("no data folder is set for command `" + std::string(x.name) + "`");
+  }
+  return *x.recovery;
+}
+
+// {"version":..., "data_folder":..., "database":...}; the paths are empty
+// without a data folder.
+std::string AppInfo(const Context& x) {
+  std::string folder, database;
+  if (x.recovery != nullptr) {
+    const std::filesystem::path dir = x.recovery->file().parent_path();
+    folder = platform::PathToUtf8(dir);
+    database = platform::PathToUtf8(dir / platform::PathFromUtf8(config::kDatabaseFileName));
+  }
+  std::string out = "{\"version\":";
+  json_out::AppendStringLossy(out, config::kVersion);
+  out += ",\"data_folder\":";
+  json_out::AppendStringLossy(out, folder);
+  out += ",\"database\":";
+  json_out::AppendStringLossy(out, database);
+  return out + "}";
+}
 
 using Handler = std::string (*)(const Context&);
 
@@ -39,7 +68,7 @@ struct Entry {
 namespace c = commands;
 
 // Every command, with its arguments taken in table order.
-constexpr std::array<Entry, 28> kCommands = {{
+constexpr std::array<Entry, 32> kCommands = {{
     {"list_quotes", true, false, [](const Context& x) { return c::ListQuotes(*x.state); }},
     {"list_quotes_page", true, false,
      [](const Context& x) {
@@ -91,6 +120,18 @@ constexpr std::array<Entry, 28> kCommands = {{
     {"delete_catalog_item", true, false,
      [](const Context& x) { return c::DeleteCatalogItem(*x.state, args::Id(x.args, x.name)); }},
     {"get_products", true, false, [](const Context& x) { return c::GetProducts(*x.state); }},
+    {"save_recovery", false, false,
+     [](const Context& x) {
+       Recovery(x).Save(args::Text(x.args, x.name, "text"));
+       return std::string("null");
+     }},
+    {"load_recovery", false, false, [](const Context& x) { return Recovery(x).Load(); }},
+    {"discard_recovery", false, false,
+     [](const Context& x) {
+       Recovery(x).Discard();
+       return std::string("null");
+     }},
+    {"get_app_info", false, false, [](const Context& x) { return AppInfo(x); }},
     {"export_csv", true, true,
      [](const Context& x) { return c::ExportCsv(*x.state, *x.desktop); }},
     {"backup_database", true, true,
@@ -151,6 +192,8 @@ CommandTable::CommandTable(DbState* state, Desktop* desktop) : state_(state), de
 CommandTable::CommandTable(DbState* state, Desktop* desktop, ListReadAhead* list_ahead)
     : state_(state), desktop_(desktop), list_ahead_(list_ahead) {}
 
+void CommandTable::UseDataFolder(const std::filesystem::path& folder) { recovery_.emplace(folder); }
+
 Reply CommandTable::Invoke(std::string_view name, std::string_view args_json) {
   try {
     // A C-string caller would see a shorter name than the one sent.
@@ -167,7 +210,8 @@ Reply CommandTable::Invoke(std::string_view name, std::string_view args_json) {
     }
     const args::Json args = args::ParseObject(entry->name, args_json);
     return Reply{true, entry->handler(Context{entry->name, state_, desktop_, list_ahead_,
-                                              &chosen_, &pending_import_, args})};
+                                              &chosen_, &pending_import_,
+                                              recovery_ ? &*recovery_ : nullptr, args})};
   } catch (const CommandError& e) {
     return Fail(e.what());
   } catch (const std::exception& e) {

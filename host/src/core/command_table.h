@@ -7,11 +7,14 @@
 #ifndef QUOTES_CORE_COMMAND_TABLE_H_
 #define QUOTES_CORE_COMMAND_TABLE_H_
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/chosen_file.h"
+#include "core/recovery_store.h"
 #include "core/pending_import.h"
 
 namespace quotes {
@@ -37,6 +40,12 @@ class CommandTable {
   // it has them (see ListReadAhead); `list_ahead` must outlive the table.
   CommandTable(DbState* state, Desktop* desktop, ListReadAhead* list_ahead);
 
+  // Gives the commands that keep the editor's unsaved work (save_recovery,
+  // load_recovery, discard_recovery) their file in `folder`, the data folder,
+  // which get_app_info also reports. Without it they fail with a text naming
+  // the command.
+  void UseDataFolder(const std::filesystem::path& folder);
+
   // Runs the command `name` with `args_json` (a JSON object as text).
   // Must be called from one thread at a time only for the desktop's sake; the
   // database is guarded by DbState's own lock.
@@ -52,6 +61,7 @@ class CommandTable {
   ListReadAhead* list_ahead_ = nullptr;
   // Between check_restore_file and restore_database.
   ChosenFile chosen_;
+  std::optional<RecoveryStore> recovery_;
   // The last import preview, for its confirmation (import_commands.h).
   PendingImport pending_import_;
 };

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "automation.h"
+#include "close_flush.h"
 #include "content_filter.h"
 #include "navigation_policy.h"
 #include "page_zoom.h"
@@ -8,6 +9,7 @@
 #include "script_dialogs.h"
 #include "window_config.h"
 #include "window_icons.h"
+#include "core/app_data_dir.h"
 
 namespace quotes::shell {
 namespace {
@@ -92,6 +94,9 @@ MainWindow::MainWindow(DbState* state, ListReadAhead* list_ahead)
   // or a WebDriver session asked for meanwhile finds no view and is lost.
   filter.Install(content);
   g_signal_connect(view_, "close", G_CALLBACK(OnViewClose), window_);
+  InstallCloseFlush(window_, view_);
+  // The folder the start-up opened the database in.
+  if (std::optional<std::filesystem::path> dir = AppDataDir()) table_.UseDataFolder(*dir);
 
   // The minimum applies to the inside of the window, i.e. the page.
   gtk_widget_set_size_request(GTK_WIDGET(view_), window::kMinWidth, window::kMinHeight);

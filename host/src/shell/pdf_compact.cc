@@ -23,6 +23,25 @@ std::optional<std::string> ErrorText(const GError* error, const char* fallback) 
   return std::string(error ? error->message : fallback);
 }
 
+// Whether some page draws text in a Type 3 font. Poppler draws such glyphs
+// (the web view's colour emoji among them) through cairo user fonts, which
+// cairo before 1.18 uses only as masks: redrawn, they lose their colours.
+bool HasType3Fonts(PopplerDocument* doc) {
+  PopplerFontInfo* info = poppler_font_info_new(doc);
+  bool found = false;
+  PopplerFontsIter* iter = nullptr;
+  while (!found && poppler_font_info_scan(info, 16, &iter)) {
+    if (iter == nullptr) continue;  // no new fonts on these pages
+    do {
+      found = poppler_fonts_iter_get_font_type(iter) == POPPLER_FONT_TYPE_TYPE3;
+    } while (!found && poppler_fonts_iter_next(iter));
+    poppler_fonts_iter_free(iter);
+    iter = nullptr;
+  }
+  g_object_unref(info);
+  return found;
+}
+
 }  // namespace
 
 std::optional<std::string> CompactPdf(const std::string& path, std::string* out) {
@@ -33,6 +52,16 @@ std::optional<std::string> CompactPdf(const std::string& path, std::string* out)
   if (uri == nullptr) return ErrorText(error, "bad file name");
   g_autoptr(PopplerDocument) doc = poppler_document_new_from_file(uri, nullptr, &error);
   if (doc == nullptr) return ErrorText(error, "the printed PDF cannot be read");
+  if (CAIRO_VERSION < CAIRO_VERSION_ENCODE(1, 18, 0) && HasType3Fonts(doc)) {
+    // Kept as it is: larger, but with every glyph as the web view drew it.
+    g_autofree gchar* data = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path.c_str(), &data, &length, &error)) {
+      return ErrorText(error, "the printed PDF cannot be read");
+    }
+    out->assign(data, length);
+    return std::nullopt;
+  }
 
   const int pages = poppler_document_get_n_pages(doc);
   g_autoptr(cairo_surface_t) surface = cairo_pdf_surface_create_for_stream(Append, out, 595, 842);

@@ -14,8 +14,11 @@
 namespace quotes::shell {
 
 // Reads the PDF at `path` and puts the redrawn document, page for page and
-// at the same page sizes, into `*out`. Returns nullopt on success; otherwise
-// the reason (the PDF cannot be read, or cairo failed) and `*out` is unusable.
+// at the same page sizes, into `*out`. A document with Type 3 fonts, which
+// the redrawing would turn into one-colour shapes on this cairo (colour emoji
+// are such glyphs; the page prints emoji as pictures so that this is rare),
+// is put into `*out` unchanged. Returns nullopt on success; otherwise the
+// reason (the PDF cannot be read, or cairo failed) and `*out` is unusable.
 std::optional<std::string> CompactPdf(const std::string& path, std::string* out);
 
 }  // namespace quotes::shell

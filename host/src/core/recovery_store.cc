@@ -1,0 +1,127 @@
+#include "core/recovery_store.h"
+
+#include <cassert>
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "core/errors.h"
+#include "core/json_out.h"
+#include "core/platform_file.h"
+#include "core/safe_file.h"
+
+namespace quotes {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+constexpr int kFormat = 1;
+
+std::tm UtcNow() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm tm{};
+#ifdef _WIN32
+  gmtime_s(&tm, &now);
+#else
+  gmtime_r(&now, &tm);
+#endif
+  return tm;
+}
+
+std::string Stamp(const char* format) {
+  const std::tm tm = UtcNow();
+  char buf[40];
+  const size_t n = std::strftime(buf, sizeof buf, format, &tm);
+  return std::string(buf, n);
+}
+
+// Reads the whole file. False when it cannot be opened or read.
+bool ReadAll(const fs::path& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace
+
+RecoveryStore::RecoveryStore(fs::path folder)
+    : folder_(std::move(folder)), file_(folder_ / platform::PathFromUtf8(kRecoveryFileName)) {}
+
+void RecoveryStore::Save(std::string_view state_json) {
+  // Checked here, not only at the next start: a text the page cannot read
+  // back would otherwise replace work that could be.
+  const Json state = Json::parse(state_json, nullptr, /*allow_exceptions=*/false);
+  if (!state.is_object()) throw CommandError("recovery state is not a JSON object");
+  std::string data = "{\"format\":" + std::to_string(kFormat) + ",\"saved_at\":";
+  json_out::AppendString(data, Stamp("%Y-%m-%dT%H:%M:%SZ"));
+  data += ",\"state\":";
+  data.append(state_json);
+  data += "}\n";
+  if (auto error = ReplaceFileContent(platform::PathToUtf8(file_), data)) {
+    throw CommandError("cannot write the recovery file " + platform::PathToUtf8(file_) + ": " +
+                       *error);
+  }
+}
+
+std::string RecoveryStore::Load() {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(file_, ec);
+  if (status.type() == fs::file_type::not_found) return "null";
+  if (ec) return SetAside(ec.message());
+  std::string text;
+  if (!fs::is_regular_file(file_, ec) || !ReadAll(file_, &text)) {
+    return SetAside("it cannot be read");
+  }
+  const Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object()) return SetAside("it is not a recovery file");
+  const auto format = doc.find("format");
+  const auto saved_at = doc.find("saved_at");
+  const auto state = doc.find("state");
+  if (format == doc.end() || *format != kFormat || saved_at == doc.end() ||
+      !saved_at->is_string() || state == doc.end() || !state->is_object()) {
+    return SetAside("it is not a recovery file");
+  }
+  std::string out = "{\"saved_at\":";
+  json_out::AppendString(out, saved_at->get<std::string>());
+  out += ",\"state\":";
+  out += state->dump();
+  out += "}";
+  return out;
+}
+
+void RecoveryStore::Discard() {
+  std::error_code ec;
+  if (!fs::remove(file_, ec) && ec && ec != std::errc::no_such_file_or_directory) {
+    throw CommandError("cannot remove the recovery file " + platform::PathToUtf8(file_) + ": " +
+                       ec.message());
+  }
+}
+
+std::string RecoveryStore::SetAside(const std::string& reason) {
+  const std::string base = "recovery.unreadable-" + Stamp("%Y%m%d-%H%M%S");
+  std::string name;
+  for (int n = 1; n < 100 && name.empty(); ++n) {
+    const std::string candidate = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".json";
+    std::error_code ec;
+    const fs::path target = folder_ / platform::PathFromUtf8(candidate);
+    if (fs::exists(fs::symlink_status(target, ec))) continue;
+    fs::rename(file_, target, ec);
+    if (ec) break;
+    name = candidate;
+  }
+  std::string out = "{\"unreadable\":";
+  json_out::AppendStringLossy(out, reason);
+  out += ",\"set_aside\":";
+  json_out::AppendString(out, name);
+  out += "}";
+  return out;
+}
+
+}  // namespace quotes
