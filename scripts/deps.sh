@@ -16,6 +16,8 @@ PACKAGES=(
   webkit2gtk-driver xvfb xauth sqlite3 xdotool x11-utils python3 poppler-utils imagemagick
   # chattr, to make a database unwritable under the running program
   e2fsprogs
+  # the desktop entry's and the AppStream metadata's validators
+  desktop-file-utils appstream
   # fonts the page draws with
   fonts-noto-color-emoji fonts-dejavu-core
 )
