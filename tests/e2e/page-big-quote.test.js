@@ -8,7 +8,8 @@ const assert = require('node:assert/strict');
 const { By } = require('selenium-webdriver');
 const h = require('./lib/harness');
 const p = require('./page-helpers');
-const { Editor, QuoteModel } = require('../../src/app.js');
+const { QuoteModel, NotesParts } = require('../page/parts').load(['format', 'quote-model', 'notes-parts'], ['QuoteModel', 'NotesParts']);
+const Editor = { splitNotes: NotesParts.split };
 
 const ROWS = 3000;
 // Line n (from 1), scrolled into view and so drawn; its row element.

@@ -86,10 +86,13 @@ const CUSTOMER = {
 
 // What an injection would leave behind: a run script, or an element or
 // attribute the page never writes itself.
+// The page's own scripts: db.js and the parts app.js is joined from.
+const ownScripts = ['db.js', ...require('../page/parts').partNames()];
+
 async function injected(d) {
   return d.executeScript(`
     // The page's own scripts come inside the document, named by their last line.
-    const own = new Set(['db.js', 'app.js']);
+    const own = new Set(arguments[0]);
     const name = (s) => (s.text.match(/\\n\\/\\/# sourceURL=(\\S+)\\n$/) || [])[1] || '';
     const scripts = Array.from(document.scripts).filter((s) => !own.has(name(s)));
     const attrs = Array.from(document.querySelectorAll('*')).filter((e) =>
@@ -97,7 +100,7 @@ async function injected(d) {
     const imgs = Array.from(document.images).filter((i) => /\\/x$/.test(i.src) || i.getAttribute('src') === 'x');
     return { pwned: window.__pwned === undefined ? null : window.__pwned,
              scripts: scripts.length, svgs: document.querySelectorAll('svg').length,
-             attrs: attrs.map((e) => e.outerHTML.slice(0, 80)), imgs: imgs.length };`);
+             attrs: attrs.map((e) => e.outerHTML.slice(0, 80)), imgs: imgs.length };`, ownScripts);
 }
 
 // Texts this long widen the editor far past the window: bring a button into

@@ -176,6 +176,8 @@ describe('bridge and private origin', () => {
     assert.ok(Array.isArray(res), String(res));
     const byPath = Object.fromEntries(res.map((r) => [r.path, r]));
     const src = (f) => fs.readFileSync(path.join(h.repoRoot, 'src', f), 'utf8');
+    // app.js is joined from its parts, and inlined as a script element per part.
+    const joined = require('../page/parts').joinedApp();
     assert.equal(byPath['/db.js'].type, 'text/javascript');
     assert.equal(byPath['/db.js'].body, src('db.js'));
     assert.equal(Buffer.byteLength(byPath['/db.js'].body), fs.statSync(path.join(h.repoRoot, 'src', 'db.js')).size);
@@ -186,9 +188,9 @@ describe('bridge and private origin', () => {
     const index = src('index.html')
       .replace('<link rel="stylesheet" href="styles.css">', () => `<style>${src('styles.css')}</style>`)
       .replace('<script src="db.js"></script>', () => `<script>${src('db.js')}\n//# sourceURL=db.js\n</script>`)
-      .replace('<script src="app.js"></script>', () => `<script>${src('app.js')}\n//# sourceURL=app.js\n</script>`);
+      .replace('<script src="app.js"></script>', () => joined.split(/(?<=\n\/\/# sourceURL=\S+\n)/).map((part) => `<script>${part}</script>`).join(''));
     assert.notEqual(index, src('index.html'));
-    assert.equal(byPath['/app.js'].body, src('app.js'));
+    assert.equal(byPath['/app.js'].body, joined);
     for (const p of ['/index.html', '/', '/reports', '/a/b/']) {
       assert.equal(byPath[p].type, 'text/html', p);
       assert.equal(byPath[p].body, index, p);

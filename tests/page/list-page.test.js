@@ -4,7 +4,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { ListView } = require('../../src/app.js');
+const { ListPage: ListView } = require('./parts').load(['format', 'list-page'], ['ListPage']);
 
 const DIGITS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
 

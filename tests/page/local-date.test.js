@@ -7,10 +7,10 @@ const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const path = require('node:path');
 
-const app = path.resolve(__dirname, '../../src/app.js');
+const parts = path.resolve(__dirname, 'parts.js');
 
 function localDateIn(tz, iso) {
-  const code = `const { Editor } = require(${JSON.stringify(app)}); process.stdout.write(Editor.localDate(new Date(${JSON.stringify(iso)})));`;
+  const code = `const page = require(${JSON.stringify(parts)}).load(['format', 'quote-model'], ['QuoteModel']); process.stdout.write(page.QuoteModel.localDate(new Date(${JSON.stringify(iso)})));`;
   return execFileSync(process.execPath, ['-e', code], { env: { ...process.env, TZ: tz } }).toString();
 }
 

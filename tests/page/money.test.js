@@ -3,7 +3,8 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { fmt, sym, esc, statusClass, CURRENCY_SYMBOLS, Format } = require('../../src/app.js');
+const { fmt, sym, esc, statusClass, CURRENCY_SYMBOLS, Format } =
+  require('./parts').load(['format'], ['fmt', 'sym', 'esc', 'statusClass', 'CURRENCY_SYMBOLS', 'Format']);
 
 // The exact two-decimal text of a double, rounding half away from zero on its
 // exact binary value: the reference the money text must match.

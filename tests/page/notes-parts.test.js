@@ -3,7 +3,8 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { Editor } = require('../../src/app.js');
+const { NotesParts } = require('./parts').load(['notes-parts'], ['NotesParts']);
+const Editor = { NOTES_PART: NotesParts.SIZE, splitNotes: NotesParts.split };
 
 const SIZE = Editor.NOTES_PART;
 

@@ -3,7 +3,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { Reports } = require('../../src/app.js');
+const { Reports } = require('./parts').load(['format', 'report-figures'], ['Reports']);
 
 const NOW = new Date(2026, 2, 15, 12, 0, 0); // 15 March 2026, local time
 const q = (status, total, quote_date = '2026-03-10', customer_name = '') => ({ status, total, quote_date, customer_name });

@@ -3,7 +3,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { Sharing, Format } = require('../../src/app.js');
+const { Sharing, Format } = require('./parts').load(['format', 'share-links'], ['Sharing', 'Format']);
 
 const REC = { id: 7, quote_number: 'QT-0007', customer_name: 'Harbor Bakery', valid_until: '2026-04-01', total: 150, currency: 'USD' };
 const BIZ = { name: 'Northgate Joinery', currency: 'EUR' };

@@ -11,7 +11,8 @@
 // `<script src="F"></script>` tags (each file still stored as itself): the
 // page then starts with one request, not four, which was about 60 ms sooner
 // to its first screen. A script is marked `//# sourceURL=F`, so errors still
-// name its file and line. Text that would end or upset the inline element
+// name its file and line; a script joined from parts that end with their own
+// such lines goes in as one element per part. Text that would end or upset the inline element
 // early (`</script`, `<!--`, `</style`) fails the build rather than the page.
 // On any failure it prints the reason and exits 1 without leaving OUT.cc.
 #include <brotli/encode.h>
@@ -57,6 +58,26 @@ struct File {
   std::string name, plain;
 };
 
+// The inline script elements of `f`. A script joined from parts that each
+// end with their own "//# sourceURL=" line goes in as one element per part,
+// so an error names its part; any other script as one element named after
+// its file.
+std::string ScriptElements(const File& f) {
+  static const std::string kMark = "\n//# sourceURL=";
+  std::string out;
+  size_t from = 0;
+  for (size_t at = f.plain.find(kMark); at != std::string::npos; at = f.plain.find(kMark, from)) {
+    const size_t eol = f.plain.find('\n', at + 1);
+    const size_t end = eol == std::string::npos ? f.plain.size() : eol + 1;
+    out += "<script>" + f.plain.substr(from, end - from) + (eol == std::string::npos ? "\n" : "") + "</script>";
+    from = end;
+  }
+  if (from == 0 || from < f.plain.size()) {
+    out += "<script>" + f.plain.substr(from) + "\n//# sourceURL=" + f.name + "\n</script>";
+  }
+  return out;
+}
+
 // Puts the files linked from `doc` into it (see the header). Returns false
 // with `why` set when a file cannot be put inline.
 bool InlineInto(File& doc, const std::vector<File>& files, std::string* why) {
@@ -74,9 +95,7 @@ bool InlineInto(File& doc, const std::vector<File>& files, std::string* why) {
         return false;
       }
     }
-    const std::string element = script
-        ? "<script>" + f.plain + "\n//# sourceURL=" + f.name + "\n</script>"
-        : "<style>" + f.plain + "</style>";
+    const std::string element = script ? ScriptElements(f) : "<style>" + f.plain + "</style>";
     doc.plain.replace(at, tag.size(), element);
   }
   return true;

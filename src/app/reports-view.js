@@ -1,0 +1,18 @@
+'use strict';
+
+// Drawn once from the list as last loaded; ends the editor and its unsaved
+// changes. A list that failed to load is tried once more; figures of its
+// empty stand-in would read as no activity, so the failure shows instead.
+function showReports() {
+  Editor.close();
+  var gen = Editor.gen;
+  return withLoadedList(function () {
+    if (gen !== Editor.gen) return;
+    var fig = Reports.figures(quotes, new Date());
+    var main = el('mainArea');
+    main.innerHTML = Reports.markup(fig, txt(bizData.currency) || 'USD');
+    main.scrollTop = 0;
+  }, function (reason) {
+    if (gen === Editor.gen) el('mainArea').innerHTML = Editor.placeholderHTML('Could not load quotes: ' + reason);
+  });
+}

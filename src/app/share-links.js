@@ -1,0 +1,47 @@
+'use strict';
+
+// E-mail and WhatsApp messages and links from a list record (pure).
+// Number, customer, total and validity come from the list record as last
+// saved, while the address and phone are the editor's fields as typed;
+// deliberate, the message describes what was stored.
+
+var Sharing = (function () {
+  function money(q, biz) {
+    return fmt(q.total, txt(q.currency) || biz.currency);
+  }
+
+  // The WhatsApp message of list record `q` from the business `biz`.
+  function message(q, biz) {
+    var name = txt(q.customer_name);
+    var greeting = name ? 'Hi ' + name.split(' ')[0] : 'Hello';
+    return greeting + ', here is quote ' + txt(q.quote_number) + ' for ' + money(q, biz) +
+      ' from ' + (txt(biz.name) || 'us') + '.';
+  }
+
+  function emailLink(q, address, biz) {
+    var bizName = txt(biz.name);
+    var subject = 'Quote ' + txt(q.quote_number) + ' from ' + (bizName || 'us');
+    var body = [
+      'Hi ' + (txt(q.customer_name) || 'there') + ',',
+      '',
+      'Please find quote ' + txt(q.quote_number) + ' for ' + money(q, biz) + '.',
+      '',
+      'Valid until ' + (txt(q.valid_until) || 'the date shown') + '.',
+      '',
+      'Thank you,',
+      bizName
+    ].join('\n');
+    return 'mailto:' + Format.uri(address) + '?subject=' + Format.uri(subject) + '&body=' + Format.uri(body);
+  }
+
+  // The ASCII digits of a phone text: "+1 (214) 555-1234" gives 12145551234.
+  function phoneDigits(text) {
+    return txt(text).replace(/[^0-9]/g, '');
+  }
+
+  function whatsappLink(q, digits, biz) {
+    return 'https://wa.me/' + digits + '?text=' + Format.uri(message(q, biz));
+  }
+
+  return { message: message, emailLink: emailLink, phoneDigits: phoneDigits, whatsappLink: whatsappLink };
+})();
