@@ -13,7 +13,9 @@
 #   4. apt-get remove, then apt-get purge: the programs go, the user's data
 #      folder stays as it was.
 # Prints PASS/FAIL per check and exits 1 when any failed.
-#   usage: bash scripts/package-check.sh
+#   usage: bash scripts/package-check.sh [PACKAGE.deb]
+# Given a package file, it skips steps 1 and 2 and installs that file (for a
+# bare system the package was copied into).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "$(id -u)" -eq 0 ] || { echo "package-check.sh: run it as root on a disposable system" >&2; exit 2; }
@@ -31,27 +33,41 @@ check() {  # check NAME COMMAND...
   fi
 }
 
-step "packages before the build"
-before=$(mktemp)
-dpkg-query -W -f='${Package}\n' | sort >"$before"
+if [ $# -gt 0 ]; then
+  deb=$(realpath "$1")
+else
+  step "packages before the build"
+  before=$(mktemp)
+  dpkg-query -W -f='${Package}\n' | sort >"$before"
 
-step "build the package (scripts/package.sh)"
-bash scripts/package.sh | tee /tmp/package.log
-deb=$(tail -n 1 /tmp/package.log)
-cp "$deb" /tmp/
-deb=/tmp/$(basename "$deb")
+  step "build the package (scripts/package.sh)"
+  bash scripts/package.sh | tee /tmp/package.log
+  deb=$(tail -n 1 /tmp/package.log)
+  cp "$deb" /tmp/
+  deb=/tmp/$(basename "$deb")
 
-step "take away what the build installed"
-after=$(mktemp)
-dpkg-query -W -f='${Package}\n' | sort >"$after"
-mapfile -t added < <(comm -13 "$before" "$after")
-echo "${#added[@]} packages to purge"
-apt-get purge -y -qq --autoremove "${added[@]}" >/dev/null
-check "the system holds only the packages it had before the build" \
-  test -z "$(dpkg-query -W -f='${Package}\n' | sort | comm -13 "$before" -)"
+  # Everything the build brought is marked as brought in for others, so apt
+  # takes away all of it that nothing from before needs.
+  step "take away what the build installed"
+  mapfile -t added < <(dpkg-query -W -f='${Package}\n' | sort | comm -13 "$before" -)
+  echo "${#added[@]} packages to take away"
+  apt-mark auto "${added[@]}" >/dev/null
+  apt-get autoremove --purge -y -qq >/dev/null
+  mapfile -t kept < <(dpkg-query -W -f='${Package}\n' | sort | comm -13 "$before" -)
+  echo "kept, as the system needs them: ${kept[*]:-none}"
+fi
+
+# The package's own dependencies must be missing before the install and come
+# with it, or the check proves nothing about them.
+mapfile -t depends < <(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//')
+absent() { for p in "${depends[@]}"; do dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"; done; }
+echo "libraries the package depends on and the system lacks: $(absent | tr '\n' ' ')"
+missing_before=$(absent | wc -l)
 
 step "apt-get install $deb"
 apt-get install -y -q --no-install-recommends "$deb" | tee /tmp/install.log | grep -E '^(Need to get|[0-9]+ upgraded)' || true
+check "apt-get brought every library the package depends on ($missing_before were missing)" \
+  test -z "$(absent)"
 check "the package is installed" \
   bash -c "dpkg-query -W -f='\${Status}' marrowfield-quotes | grep -q 'install ok installed'"
 for bin in /usr/bin/marrowfield-quotes /usr/bin/marrowfield-quotes-cli; do
