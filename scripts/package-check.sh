@@ -65,13 +65,14 @@ echo "libraries the package depends on and the system lacks: $(absent | tr '\n' 
 missing_before=$(absent | wc -l)
 
 step "apt-get install $deb"
+apt-get update -qq
 apt-get install -y -q --no-install-recommends "$deb" | tee /tmp/install.log | grep -E '^(Need to get|[0-9]+ upgraded)' || true
 check "apt-get brought every library the package depends on ($missing_before were missing)" \
   test -z "$(absent)"
 check "the package is installed" \
   bash -c "dpkg-query -W -f='\${Status}' marrowfield-quotes | grep -q 'install ok installed'"
 for bin in /usr/bin/marrowfield-quotes /usr/bin/marrowfield-quotes-cli; do
-  check "$bin finds every library it needs" bash -c "! ldd $bin | grep -q 'not found'"
+  check "$bin finds every library it needs" bash -c "ldd $bin >/tmp/ldd.txt && ! grep -q 'not found' /tmp/ldd.txt"
 done
 check "the desktop entry, metadata, icons, manual pages, copyright and changelog are installed" \
   test -f /usr/share/applications/com.marrowfield.quotes.desktop -a \
