@@ -119,14 +119,25 @@ check "man marrowfield-quotes-cli shows its manual page" \
 snapshot() { (cd "$home" && find .local/share/com.marrowfield.quotes -printf '%p %s %m %u\n' | sort && sha256sum .local/share/com.marrowfield.quotes/*); }
 kept=$(snapshot)
 
-step "apt-get remove, then apt-get purge"
+step "apt-get remove, then purge"
 apt-get remove -y -qq marrowfield-quotes >/dev/null
 check "remove: the programs are gone" test ! -e /usr/bin/marrowfield-quotes -a ! -e /usr/bin/marrowfield-quotes-cli
 check "remove: the user's data folder is untouched" test "$(snapshot)" = "$kept"
-apt-get purge -y -qq marrowfield-quotes >/dev/null
+# A package without configuration files leaves nothing behind on removal,
+# so apt no longer knows it and dpkg does the purge.
+state=$(dpkg-query -W -f='${db:Status-Status}' marrowfield-quotes 2>/dev/null || true)
+echo "after the removal the package's state is: ${state:-unknown to dpkg}"
+if [ "$state" = config-files ]; then apt-get purge -y -qq marrowfield-quotes >/dev/null; else dpkg --purge marrowfield-quotes; fi
 check "purge: the package is gone" bash -c "! dpkg-query -W -f='\${Status}' marrowfield-quotes 2>/dev/null | grep -q installed"
 check "purge: nothing of it is left in /usr" \
   test ! -e /usr/share/doc/marrowfield-quotes -a ! -e /usr/share/applications/com.marrowfield.quotes.desktop
+check "purge: the user's data folder is untouched" test "$(snapshot)" = "$kept"
+
+step "apt-get install again, then apt-get purge straight away"
+apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
+check "installed again" test -x /usr/bin/marrowfield-quotes
+apt-get purge -y -qq marrowfield-quotes >/dev/null
+check "purge: the package is gone" bash -c "! dpkg-query -W -f='\${Status}' marrowfield-quotes 2>/dev/null | grep -q installed"
 check "purge: the user's data folder is untouched" test "$(snapshot)" = "$kept"
 userdel --remove "$user" 2>/dev/null || true
 
