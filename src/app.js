@@ -34,6 +34,7 @@ async function init() {
 
 // In the window (db.js has set up DB) the page starts; under node nothing runs.
 if (typeof window === 'object' && window && window.DB) {
+  window.addEventListener('error', PageErrors.onError);
   el('quoteList').addEventListener('scroll', ListView.onScroll, { passive: true });
   document.addEventListener('input', EditorRows.onNumberInput);
   el('quoteList').addEventListener('keydown', ListView.onKeyDown);

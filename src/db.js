@@ -57,6 +57,10 @@
     deleteCatalogItem: function (id) { return call('delete_catalog_item', { id: id }); },
     getProducts: function () { return call('get_products'); },
     exportCsv: function () { return call('export_csv'); },
+    // Without `apply` a preview of the chosen file; with { apply: true, token }
+    // the import of the file that preview read.
+    importCustomers: function (args) { return call('import_customers', args); },
+    importCatalog: function (args) { return call('import_catalog', args); },
     openUrl: function (url) { return call('open_url', { url: url }); }
   };
 })();

@@ -234,6 +234,15 @@ TEST_F(CliTest, UsageErrorsExitTwoAndHelpExitsZero) {
   EXPECT_EQ(r.out, "quotes-cli " + std::string(config::kVersion) + "\n");
 }
 
+// The numbers the desktop program reports to WebDriver are kVersion's.
+static_assert(config::VersionPart("12.3.456", 0) == 12 && config::VersionPart("12.3.456", 1) == 3 &&
+              config::VersionPart("12.3.456", 2) == 456);
+TEST(VersionTest, NumbersSpellTheVersion) {
+  EXPECT_EQ(std::to_string(config::kVersionMajor) + "." + std::to_string(config::kVersionMinor) +
+                "." + std::to_string(config::kVersionPatch),
+            config::kVersion);
+}
+
 // The runner loads the system's link handler only to open a link, and passes
 // its refusal on: here no program is registered for any scheme.
 TEST_F(CliTest, OpenUrlReportsTheSystemsRefusal) {
@@ -326,6 +335,33 @@ TEST_F(CliTest, DefaultDatabaseIsCreatedInTheDataFolder) {
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / ".local/share/com.marrowfield.quotes/quotes.db"));
 }
 #endif
+
+// A scripted import: --open stands for the open dialog; without arguments the
+// command previews, with {"apply": true} it writes.
+TEST_F(CliTest, ImportPreviewsThenWritesTheFileGivenByOpen) {
+  const auto csv = dir_.path() / platform::PathFromUtf8("kunden M\u00fcller.csv");
+  WriteFile(csv, "\xEF\xBB\xBFName;Email\r\nHarbor Bakery;o@h.example\r\n;x@y\r\n");
+  CliRun r = Cli({"--open", U8(csv), "import_customers"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  Json preview = Json::parse(r.out);
+  EXPECT_EQ(preview["file"], "kunden M\u00fcller.csv");
+  EXPECT_EQ(preview["add"], 1);
+  EXPECT_EQ(preview["skipped"], Json::parse(R"([{"line":3,"reason":"blank name"}])"));
+  EXPECT_EQ(Cli({"list_customers"}).out, "[]\n");
+
+  r = Cli({"--open", U8(csv), "import_customers", R"({"apply": true})"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Json::parse(r.out)["added"], 1);
+  EXPECT_EQ(Json::parse(Cli({"list_customers"}).out)[0]["email"], "o@h.example");
+
+  // A bad file fails with its message and status 1; without --open it is a usage error.
+  WriteFile(csv, "Customer,Price\nA,1\n");
+  r = Cli({"--open", U8(csv), "import_catalog", R"({"apply": true})"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("names no \"name\" column"), std::string::npos) << r.err;
+  EXPECT_EQ(Cli({"import_catalog"}).status, 2);
+  EXPECT_EQ(Cli({"list_catalog"}).out, "[]\n");
+}
 
 TEST_F(CliTest, UnopenableDatabaseFails) {
   WriteFile(db_, std::string(2048, 'z'));

@@ -73,7 +73,7 @@ TEST_F(DatabaseTest, CreatedAtIsUtc) {
 
 // Another program holding the file locked: the command waits for the busy
 // time-out, then fails with SQLite's text and the connection stays usable.
-// The time-out is shortened here; the program's own is kBusyTimeoutMs.
+// The time-out is shortened here; the program's own is kCommandBusyTimeoutMs.
 TEST_F(DatabaseTest, LockedFileFailsAfterTheBusyTimeOut) {
   constexpr int kShortMs = 300;
   table_.reset();

@@ -3,7 +3,12 @@
 #include "core/list_read_ahead.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "core/commands.h"
@@ -131,6 +136,29 @@ TEST_F(ListReadAheadTest, OtherArgumentsAndFailedReadsAreAnsweredNormally) {
   EXPECT_EQ(r.text, "Invalid column type Blob at index: 6, name: status");
 }
 
+// Destroys `ahead`. When that has not returned after a minute it never will
+// (the thread is not stopped and its read does not end), and as the thread
+// cannot be abandoned the run ends here with a failure.
+void DestroyOrFail(std::unique_ptr<ListReadAhead> ahead) {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mu);
+    if (!cv.wait_for(lock, std::chrono::minutes(1), [&] { return done; })) {
+      std::fprintf(stderr, "FAILED: destroying ListReadAhead did not stop its thread's read\n");
+      std::_Exit(1);
+    }
+  });
+  ahead.reset();
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    done = true;
+  }
+  cv.notify_all();
+  watchdog.join();
+}
+
 // Destroyed at any point of a long read (or waiting for its pages to be
 // taken), it stops the thread and returns.
 TEST_F(ListReadAheadTest, DestroyedWhileReadingStops) {
@@ -141,6 +169,23 @@ TEST_F(ListReadAheadTest, DestroyedWhileReadingStops) {
       std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
     }
   }
+  // A read that never ends by itself (the list as an endless view), so only
+  // the stop can end it: a read that merely runs to its end would pass
+  // above, only more slowly.
+  Sql("ALTER TABLE quotes RENAME TO quotes_kept;"
+      "CREATE VIEW quotes AS WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k) "
+      "SELECT i AS id, 'QT-' || i AS quote_number, 'Customer' AS customer_name, "
+      "'' AS quote_date, '' AS valid_until, i * 1.25 AS total, 'sent' AS status, "
+      "'EUR' AS currency FROM k");
+  for (int delay_ms : {0, 5, 30}) {
+    for (size_t max_ready : {size_t{1}, ListReadAhead::kDefaultMaxReadyBytes}) {
+      auto ahead = std::make_unique<ListReadAhead>(*state_, commands::kMaxListPage,
+                                                   commands::kMaxListPage, max_ready);
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      DestroyOrFail(std::move(ahead));
+    }
+  }
+  Sql("DROP VIEW quotes; ALTER TABLE quotes_kept RENAME TO quotes");
   // The database is left as it was, and the program's own read still works.
   EXPECT_EQ(Json::parse(Direct(std::nullopt, 3))["id"], Json::parse("[299997,299996,299995]"));
 }

@@ -312,7 +312,7 @@ test('every control Tab reaches has an accessible name and a focus mark', async 
     await waitFocus(d, byId('catName'), 'the catalog dialog');
     const catalog = await walk(20);
     check(catalog);
-    assert.deepEqual(catalog.map((s) => s.name), ['Item name', 'Price', 'Add', 'Remove Site survey', 'Done']);
+    assert.deepEqual(catalog.map((s) => s.name), ['Item name', 'Price', 'Add', 'Edit Site survey', 'Remove Site survey', 'Import…', 'Done']);
     await tabTo(d, byText('Done'), 'Done');
     await keys(d, Key.ENTER);
 

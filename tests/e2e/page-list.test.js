@@ -9,6 +9,7 @@ const path = require('node:path');
 const { By } = require('selenium-webdriver');
 const h = require('./lib/harness');
 const p = require('./page-helpers');
+const cases = require('../cases/cases');
 
 test('an empty start shows the frame, zero counts and the placeholder', async () => {
   const app = await p.startWith();
@@ -18,7 +19,7 @@ test('an empty start shows the frame, zero counts and the placeholder', async ()
     const topButtons = await d.executeScript(
       'return Array.from(document.querySelectorAll(".top-actions button")).map((b) => b.textContent)',
     );
-    assert.deepEqual(topButtons, ['Reports', 'Catalog', 'Export CSV', 'Business', '+ New']);
+    assert.deepEqual(topButtons, ['Reports', 'Customers', 'Catalog', 'Export CSV', 'Business', '+ New']);
     assert.equal(await d.findElement(By.css('.brand-name')).getText(), 'Marrowfield Quotes');
     assert.equal(await d.findElement(By.id('searchInput')).getAttribute('placeholder'), 'Search quotes…');
     assert.deepEqual(await p.counts(d), { cAll: '0', cDraft: '0', cSent: '0', cAccepted: '0', cDeclined: '0' });
@@ -388,31 +389,12 @@ test('money text, symbols, escaping and badge classes', async () => {
   const app = await p.startWith();
   try {
     const d = app.driver;
-    const fmtCases = [
-      [[0.125, 'USD'], '$0.13'],
-      [[1.005, 'USD'], '$1.00'],
-      [[-5, 'USD'], '$-5.00'],
-      [[-0.125, 'EUR'], '€-0.13'],
-      [[2.675, 'GBP'], '£2.67'],
-      [[1e21, 'USD'], '$1000000000000000000000.00'],
-      [[-1.5e22, 'USD'], '$-15000000000000000000000.00'],
-      [[123456789.125, 'USD'], '$123456789.13'],
-      [[0, 'USD'], '$0.00'],
-      [[null, 'USD'], '$0.00'],
-      [['', 'USD'], '$0.00'],
-      [['12.5 each', 'USD'], '$12.50'],
-      [['abc', 'USD'], '$0.00'],
-      [[150, 'CHF'], 'CHF150.00'],
-      [[150, ''], '$150.00'],
-      [[150, undefined], '$150.00'],
-      [[7, 'XAF'], 'FCFA7.00'],
-      [[7, 'GHS'], 'GH₵7.00'],
-    ];
+    const fmtCases = cases.raw('money-texts').fmt;
     const got = await d.executeScript(
-      'return arguments[0].map(([a, c]) => fmt(a, c === null ? undefined : c))',
-      fmtCases.map(([args]) => args),
+      `${cases.PAGE_VALUE}return arguments[0].map(([a, c]) => fmt(value(a), value(c)))`,
+      fmtCases,
     );
-    assert.deepEqual(got, fmtCases.map(([, want]) => want));
+    assert.deepEqual(got, fmtCases.map(([, , want]) => want));
 
     // Against the exact reference over doubles of every size, ties included.
     const values = [];
@@ -424,7 +406,7 @@ test('money text, symbols, escaping and badge classes', async () => {
       values.push((rnd() < 0.3 ? -1 : 1) * Math.floor(rnd() * 1e6) / 8); // exact halves of cents and more
       values.push(Math.round(rnd() * 1e5) / 1000 + 0.005);
     }
-    values.push(Number.MAX_VALUE, -Number.MAX_VALUE, Number.MIN_VALUE, 2 ** 53 + 2, 0.005, 0.015, 0.025, 1e21 - 65536);
+    values.push(...cases.load('money-texts').reference);
     const pageTexts = await d.executeScript('return arguments[0].map((v) => fmt(v, "USD"))', values);
     const wrong = values
       .map((v, i) => [v, pageTexts[i], '$' + exactMoney(v)])

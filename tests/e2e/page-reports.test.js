@@ -10,6 +10,7 @@ const fs = require('node:fs');
 const { execFileSync } = require('node:child_process');
 const h = require('./lib/harness');
 const p = require('./page-helpers');
+const RATES = require('../cases/cases').load('report-rates');
 
 // Kiritimati is 14 hours ahead of UTC, so local and UTC months differ for
 // most of the last day of a month.
@@ -203,20 +204,14 @@ test('rates round halves up, the scale never drops below 1, and an empty report 
       'const n = new Date(); return n.getFullYear() + "-" + String(n.getMonth() + 1).padStart(2, "0") + "-01";',
     );
     const many = (n, status) => Array.from({ length: n }, (_, i) => st(status, `${status} ${i}`, 1, thisMonth));
-    const cases = [
-      ['1 accepted, 2 declined', [...many(1, 'accepted'), ...many(2, 'declined')], '33%', '1 of 3 decided'],
-      ['2 accepted, 1 declined', [...many(2, 'accepted'), ...many(1, 'declined')], '67%', '2 of 3 decided'],
-      ['only sent', many(3, 'sent'), '0%', '0 of 0 decided'],
-      ['1 of 8', [...many(1, 'accepted'), ...many(7, 'declined')], '13%', '1 of 8 decided'],
-      ['3 of 8', [...many(3, 'accepted'), ...many(5, 'declined')], '38%', '3 of 8 decided'],
-      ['23 of 40', [...many(23, 'accepted'), ...many(17, 'declined')], '58%', '23 of 40 decided'],
-      ['expired does not decide', [...many(1, 'accepted'), ...many(4, 'expired')], '100%', '1 of 1 decided'],
-    ];
-    for (const [what, list, rate, note] of cases) {
+    for (const { what, quotes, rate, decided } of RATES.rates) {
+      const list = quotes.flatMap(([status, n]) => many(n, status));
+      const accepted = quotes.filter(([status]) => status === 'accepted').reduce((sum, [, n]) => sum + n, 0);
+      const note = `${accepted} of ${decided} decided`;
       await storeQuotes(app, list);
       await openReports(d);
       const card = (await readReport(d)).cards[2];
-      assert.deepEqual(card, ['Acceptance rate', rate, note], what);
+      assert.deepEqual(card, ['Acceptance rate', `${rate}%`, note], what);
     }
 
     // Half a pound accepted this month: scale 1, so the bar is 70 px.

@@ -214,6 +214,22 @@ describe('bridge and private origin', () => {
     await h.waitForPage(app.driver);
   });
 
+  it('tells an uncaught error in the page by its part and line, as the page is inlined', async () => {
+    const got = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      PageErrors.last = null;
+      setTimeout(() => EditorRows.setWindow(null, 0, 1), 0);  // no editor: no window of rows
+      const t0 = Date.now();
+      (function poll() {
+        if (PageErrors.last || Date.now() - t0 > 5000) done(PageErrors.last);
+        else setTimeout(poll, 20);
+      })();`);
+    const m = /^app\/editor-rows\.js:(\d+):(\d+)$/.exec(got && got.where);
+    assert.ok(m, JSON.stringify(got));
+    const line = fs.readFileSync(path.join(h.repoRoot, 'src/app/editor-rows.js'), 'utf8').split('\n')[m[1] - 1];
+    assert.match(line, /w\.to/, `line ${m[1]}: ${line}`);
+  });
+
   it('names the desktop font for the page and its fields, shown once the list is in', async () => {
     await app.driver.wait(() => app.driver.executeScript('return document.documentElement.className === ""'),
       10000, 'the page kept its content hidden');

@@ -5,6 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { fmt, sym, esc, statusClass, CURRENCY_SYMBOLS, Format } =
   require('./parts').load(['format'], ['fmt', 'sym', 'esc', 'statusClass', 'CURRENCY_SYMBOLS', 'Format']);
+const MONEY = require('../cases/cases').load('money-texts');
 
 // The exact two-decimal text of a double, rounding half away from zero on its
 // exact binary value: the reference the money text must match.
@@ -35,36 +36,13 @@ function exactMoney(x) {
 }
 
 test('money text: symbol, two decimals, no separators, minus after the symbol', () => {
-  const cases = [
-    [[0.125, 'USD'], '$0.13'],
-    [[1.005, 'USD'], '$1.00'], // 1.005 is stored just below the half
-    [[-5, 'USD'], '$-5.00'],
-    [[1234567.5, 'EUR'], '€1234567.50'],
-    [[0.1 + 0.2, 'USD'], '$0.30'],
-    [[1e21, 'USD'], '$1000000000000000000000.00'],
-    [[-(2 ** 80), 'USD'], '$-1208925819614629174706176.00'],
-    [[null, 'USD'], '$0.00'],
-    [[undefined, 'USD'], '$0.00'],
-    [['', 'USD'], '$0.00'],
-    [['12.5 each', 'USD'], '$12.50'],
-    [['-3', 'USD'], '$-3.00'],
-    [['abc', 'USD'], '$0.00'],
-    [[NaN, 'USD'], '$0.00'],
-    [[Infinity, 'USD'], '$0.00'],
-    [[150, 'CHF'], 'CHF150.00'],
-    [[150, ''], '$150.00'],
-    [[150, null], '$150.00'],
-    [[150, undefined], '$150.00'],
-    [[7, 'XAF'], 'FCFA7.00'],
-  ];
-  for (const [[amount, code], want] of cases) {
+  for (const [amount, code, want] of MONEY.fmt) {
     assert.equal(fmt(amount, code), want, `fmt(${String(amount)}, ${code})`);
   }
 });
 
 test('money text rounds every double as the exact reference does', () => {
-  const values = [0.005, 0.015, 0.025, 2.675, 8.345, 1.115, -0.125, 2 ** 53 + 2, 1e21 - 65536,
-    Number.MAX_VALUE, -Number.MAX_VALUE, Number.MIN_VALUE];
+  const values = [...MONEY.reference];
   let seed = 987654321;
   const rnd = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
   for (let i = 0; i < 20000; i++) {

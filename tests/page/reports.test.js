@@ -8,6 +8,7 @@ const { Reports } = require('./parts').load(['format', 'report-figures'], ['Repo
 const NOW = new Date(2026, 2, 15, 12, 0, 0); // 15 March 2026, local time
 const q = (status, total, quote_date = '2026-03-10', customer_name = '') => ({ status, total, quote_date, customer_name });
 const many = (n, status) => Array.from({ length: n }, () => q(status, 1));
+const RATES = require('../cases/cases').load('report-rates');
 
 test('with no quotes everything is zero and the bars are 4 px', () => {
   const f = Reports.figures([], NOW);
@@ -20,15 +21,8 @@ test('with no quotes everything is zero and the bars are 4 px', () => {
 });
 
 test('the acceptance rate: accepted of decided, whole percent, halves up', () => {
-  const cases = [
-    ['1 accepted, 2 declined', [...many(1, 'accepted'), ...many(2, 'declined')], 33, 3],
-    ['2 accepted, 1 declined', [...many(2, 'accepted'), ...many(1, 'declined')], 67, 3],
-    ['only sent', many(3, 'sent'), 0, 0],
-    ['1 of 8', [...many(1, 'accepted'), ...many(7, 'declined')], 13, 8],
-    ['23 of 40 is 57.5', [...many(23, 'accepted'), ...many(17, 'declined')], 58, 40],
-    ['expired does not decide', [...many(1, 'accepted'), ...many(4, 'expired')], 100, 1],
-  ];
-  for (const [what, list, rate, decided] of cases) {
+  for (const { what, quotes, rate, decided } of RATES.rates) {
+    const list = quotes.flatMap(([status, n]) => many(n, status));
     const f = Reports.figures(list, NOW);
     assert.equal(f.rate, rate, what);
     assert.equal(f.decided, decided, what);

@@ -2,6 +2,7 @@
 #include "core/command_bodies.h"
 #include "core/commands.h"
 #include "core/db_state.h"
+#include "core/field_sql.h"
 #include "core/record_rows.h"
 #include "core/records.h"
 #include "core/text.h"
@@ -14,7 +15,13 @@ static_assert(ListsColumns(kListSql, "SELECT ", kCatalogFields, " FROM"));
 
 // Deliberate: a name of spaces is kept; only '' (and NULL, by SQL) is left out.
 constexpr const char* kProductsSql =
-    "SELECT name, price FROM catalog WHERE name != '' ORDER BY name ASC";
+    "SELECT name,price FROM catalog WHERE name != '' ORDER BY name ASC";
+static_assert(ListsColumns(kProductsSql, "SELECT ", kProductFields, " FROM"));
+
+constexpr const char* kUpdateSql = "UPDATE catalog SET name=?1, price=?2 WHERE id=?3";
+static_assert(AssignsBoundFields(kUpdateSql, "UPDATE catalog SET", kCatalogFields, "WHERE id=?3"));
+constexpr const char* kInsertSql = "INSERT INTO catalog (name, price) VALUES (?1, ?2)";
+static_assert(InsertsBoundFields(kInsertSql, "INSERT INTO catalog", kCatalogFields));
 
 }  // namespace
 
@@ -24,11 +31,11 @@ std::string SaveCatalogItem(DbState& state, const CatalogInput& item) {
   if (text::IsBlank(item.name)) throw CommandError(kNameRequiredText);
   state.WithConnection([&](Connection& conn) {
     if (item.id > 0) {
-      Statement st = conn.Prepare("UPDATE catalog SET name=?1, price=?2 WHERE id=?3");
+      Statement st = conn.Prepare(kUpdateSql);
       st.BindInt(BindFields(st, item, kCatalogFields), item.id);
       st.Run();
     } else {
-      Statement st = conn.Prepare("INSERT INTO catalog (name, price) VALUES (?1, ?2)");
+      Statement st = conn.Prepare(kInsertSql);
       BindFields(st, item, kCatalogFields);
       st.Run();
     }

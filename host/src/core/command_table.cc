@@ -8,6 +8,7 @@
 #include "core/db_state.h"
 #include "core/desktop.h"
 #include "core/errors.h"
+#include "core/import_commands.h"
 #include "core/list_read_ahead.h"
 #include "core/records.h"
 #include "core/text.h"
@@ -20,6 +21,7 @@ struct Context {
   DbState* state;
   Desktop* desktop;
   ListReadAhead* list_ahead;
+  PendingImport* pending_import;
   const args::Json& args;
 };
 
@@ -35,7 +37,7 @@ struct Entry {
 namespace c = commands;
 
 // Every command, with its arguments taken in table order.
-constexpr std::array<Entry, 20> kCommands = {{
+constexpr std::array<Entry, 22> kCommands = {{
     {"list_quotes", true, false, [](const Context& x) { return c::ListQuotes(*x.state); }},
     {"list_quotes_page", true, false,
      [](const Context& x) {
@@ -89,6 +91,16 @@ constexpr std::array<Entry, 20> kCommands = {{
     {"get_products", true, false, [](const Context& x) { return c::GetProducts(*x.state); }},
     {"export_csv", true, true,
      [](const Context& x) { return c::ExportCsv(*x.state, *x.desktop); }},
+    {"import_customers", true, true,
+     [](const Context& x) {
+       return c::Import(import::Kind::kCustomers, x.name, *x.state, *x.desktop, *x.pending_import,
+                        c::ReadImportRequest(x.args, x.name));
+     }},
+    {"import_catalog", true, true,
+     [](const Context& x) {
+       return c::Import(import::Kind::kCatalog, x.name, *x.state, *x.desktop, *x.pending_import,
+                        c::ReadImportRequest(x.args, x.name));
+     }},
     {"open_url", false, true,
      [](const Context& x) { return c::OpenUrl(*x.desktop, args::Text(x.args, x.name, "url")); }},
 }};
@@ -136,7 +148,7 @@ Reply CommandTable::Invoke(std::string_view name, std::string_view args_json) {
       return Fail("no desktop is available for command `" + std::string(name) + "`");
     }
     const args::Json args = args::ParseObject(entry->name, args_json);
-    return Reply{true, entry->handler(Context{entry->name, state_, desktop_, list_ahead_, args})};
+    return Reply{true, entry->handler(Context{entry->name, state_, desktop_, list_ahead_, &pending_import_, args})};
   } catch (const CommandError& e) {
     return Fail(e.what());
   } catch (const std::exception& e) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/pending_import.h"
+
 namespace quotes {
 
 class DbState;
@@ -47,6 +49,8 @@ class CommandTable {
   DbState* state_;
   Desktop* desktop_;
   ListReadAhead* list_ahead_ = nullptr;
+  // The last import preview, for its confirmation (import_commands.h).
+  PendingImport pending_import_;
 };
 
 }  // namespace quotes

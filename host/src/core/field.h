@@ -28,6 +28,8 @@ struct Field {
   double Record::*number = nullptr;
 
   constexpr bool in_record() const { return id || text || number; }
+  // A value BindFields binds: carried by the record, and not its id.
+  constexpr bool is_bound_data() const { return kind != FieldKind::kId && in_record(); }
 };
 
 template <typename R>
@@ -78,24 +80,6 @@ constexpr std::array<Field<R>, (N + ...)> Concat(const std::array<Field<R>, N>&.
   size_t i = 0;
   (internal::Append(out.data(), i, lists), ...);
   return out;
-}
-
-// True when `sql` begins with `head`, then the keys of `fields` joined by
-// commas, then `tail`: ties a statement's column list to its field list.
-template <typename R, size_t N>
-constexpr bool ListsColumns(std::string_view sql, std::string_view head,
-                            const std::array<Field<R>, N>& fields, std::string_view tail) {
-  if (sql.substr(0, head.size()) != head) return false;
-  sql.remove_prefix(head.size());
-  for (size_t i = 0; i < N; ++i) {
-    if (i > 0) {
-      if (sql.empty() || sql[0] != ',') return false;
-      sql.remove_prefix(1);
-    }
-    if (sql.substr(0, fields[i].key.size()) != fields[i].key) return false;
-    sql.remove_prefix(fields[i].key.size());
-  }
-  return sql.substr(0, tail.size()) == tail;
 }
 
 }  // namespace quotes

@@ -24,7 +24,7 @@ namespace {
 
 // The thread gives up rather than wait long for another program's lock: the
 // page's own read then waits, as it always has.
-constexpr int kBusyTimeoutMs = 100;
+constexpr int kReadAheadBusyTimeoutMs = 100;
 // How often (in SQLite VM steps, a few rows) a read looks at the stop flag.
 constexpr int kProgressSteps = 1000;
 
@@ -163,9 +163,10 @@ void ListReadAhead::Run(std::string file) {
     constexpr int kFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
     // The baseline is read before any page, so a commit that any page could
     // have missed moves the watch's data_version past it.
-    auto watch = std::make_unique<Connection>(Connection::Open(file, kFlags, kBusyTimeoutMs));
+    auto watch =
+        std::make_unique<Connection>(Connection::Open(file, kFlags, kReadAheadBusyTimeoutMs));
     const int64_t base = DataVersion(*watch);
-    Connection reader = Connection::Open(file, kFlags, kBusyTimeoutMs);
+    Connection reader = Connection::Open(file, kFlags, kReadAheadBusyTimeoutMs);
     sqlite3_progress_handler(reader.handle(), kProgressSteps, &ListReadAhead::OnProgress, this);
     {
       std::lock_guard<std::mutex> lock(mu_);

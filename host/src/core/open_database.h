@@ -9,8 +9,9 @@ namespace quotes {
 
 class DbState;
 
-// How long a statement waits for another program's lock before it fails.
-inline constexpr int kBusyTimeoutMs = 5000;
+// How long a command's statement waits for another program's lock before it
+// fails (the list read-ahead has its own, shorter wait).
+inline constexpr int kCommandBusyTimeoutMs = 5000;
 
 // Opens (creating when missing) the SQLite file at `path`, runs the schema
 // batch when a table is missing and the seed row when business row 1 is
@@ -21,7 +22,7 @@ inline constexpr int kBusyTimeoutMs = 5000;
 // A file that needs neither is only read, so a program that holds it open
 // for reading (a backup, a sqlite3 session) does not hold up the start.
 std::unique_ptr<DbState> OpenDatabase(const std::filesystem::path& path,
-                                      int busy_timeout_ms = kBusyTimeoutMs);
+                                      int busy_timeout_ms = kCommandBusyTimeoutMs);
 
 }  // namespace quotes
 

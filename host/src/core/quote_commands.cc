@@ -4,6 +4,7 @@
 
 #include "core/commands.h"
 #include "core/db_state.h"
+#include "core/field_sql.h"
 #include "core/json_out.h"
 #include "core/record_rows.h"
 #include "core/records.h"
@@ -57,6 +58,10 @@ static_assert(ListsColumns(kListSql, "SELECT ", kQuoteListFields, " FROM"));
 static_assert(ListsColumns(kFirstPageSql, "SELECT ", kQuoteListFields, " FROM"));
 static_assert(ListsColumns(kNextPageSql, "SELECT ", kQuoteListFields, " FROM"));
 static_assert(ListsColumns(kListRecordSql, "SELECT ", kQuoteListFields, " FROM"));
+static_assert(AssignsBoundFields(kUpdateSql, "UPDATE quotes SET", kQuoteFields, "WHERE id=?17"));
+static_assert(InsertsBoundFields(kInsertSql, "INSERT INTO quotes", kQuoteFields));
+static_assert(InsertsBoundFields(kDuplicateSql, "INSERT INTO quotes", kQuoteFields,
+                                 {{"valid_until", "''"}, {"status", "'draft'"}}));
 
 // Reads one quote by id into a record, NULLs replaced by their read defaults.
 QuoteInput ReadQuote(Connection& conn, int64_t id) {

@@ -28,7 +28,7 @@ int BindFields(Statement& st, const R& record, const std::array<Field<R>, N>& fi
                std::initializer_list<std::string_view> skip = {}, int first = 1) {
   int index = first;
   for (const Field<R>& f : fields) {
-    if (f.kind == FieldKind::kId || !f.in_record()) continue;
+    if (!f.is_bound_data()) continue;
     bool skipped = false;
     for (std::string_view s : skip) skipped = skipped || s == f.key;
     if (skipped) continue;

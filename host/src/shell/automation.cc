@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "core/version.h"
 #include "window_config.h"
 
 namespace quotes::shell {
@@ -14,11 +15,11 @@ WebKitWebView* OnCreateWebView(WebKitAutomationSession* /*session*/, gpointer vi
 
 void OnAutomationStarted(WebKitWebContext* /*context*/, WebKitAutomationSession* session,
                          gpointer view) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
+  g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
   webkit_application_info_set_name(info, window::kProgramName);
-  webkit_application_info_set_version(info, 0, 1, 0);
+  webkit_application_info_set_version(info, config::kVersionMajor, config::kVersionMinor,
+                                      config::kVersionPatch);
   webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(OnCreateWebView), view);
 }
 

@@ -15,7 +15,8 @@ bool UnderAutomation();
 // Allows automation on `context` and hands `view` (the program's one view,
 // which must have been created as controlled by automation) to each session
 // that asks for a browsing context. The application name reported to the
-// client is "quotes"; a client must omit browserName or use that name.
+// client is "quotes" (a client must omit browserName or use that name), its
+// version the program's (core/version.h).
 void EnableAutomation(WebKitWebContext* context, WebKitWebView* view);
 
 }  // namespace quotes::shell

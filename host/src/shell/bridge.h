@@ -17,18 +17,33 @@
 
 #include <webkit2/webkit2.h>
 
+#include <optional>
+
+#include "page_channel.h"
+
 namespace quotes {
 class CommandTable;
 }
 
 namespace quotes::shell {
 
-// Adds the API object to the top frame of private-origin pages of `manager`
-// (before the page's own scripts run) and routes its calls to `table`.
-// A call is rejected when the main frame is not on the private origin.
-// `table` and `view` must outlive the manager's use of the bridge.
-void InstallBridge(WebKitUserContentManager* manager, WebKitWebView* view,
-                   CommandTable* table);
+class Bridge {
+ public:
+  // Adds the API object to the top frame of private-origin pages of
+  // `manager` (before the page's own scripts run) and routes its calls to
+  // `table`, until destroyed. A call is rejected when the main frame is not
+  // on the private origin. `table` and `view` must outlive the bridge.
+  Bridge(WebKitUserContentManager* manager, WebKitWebView* view, CommandTable* table);
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+ private:
+  void OnInvoke(PageCall call, ChannelReply reply);
+
+  CommandTable* table_;
+  PageChannel invoke_;
+  std::optional<PageChannel> trace_;  // with QUOTES_TRACE_STARTUP only
+};
 
 }  // namespace quotes::shell
 

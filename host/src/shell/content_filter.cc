@@ -15,37 +15,27 @@ const char kLocalOnlyRules[] = R"JSON([
   {"trigger": {"url-filter": "^blob:quotes://app/"}, "action": {"type": "ignore-previous-rules"}}
 ])JSON";
 
-LocalOnlyFilter::~LocalOnlyFilter() {
-  if (filter_ != nullptr) webkit_user_content_filter_unref(filter_);
-}
-
 void LocalOnlyFilter::Start() {
   assert(scratch_.empty());
-  GError* error = nullptr;
-  char* scratch = g_dir_make_tmp("quotes-filter-XXXXXX", &error);
+  g_autoptr(GError) error = nullptr;
+  g_autofree char* scratch = g_dir_make_tmp("quotes-filter-XXXXXX", &error);
   if (scratch == nullptr) {
-    std::string text = std::string("cannot make a folder for the content filter: ") + error->message;
-    g_error_free(error);
-    throw std::runtime_error(text);
+    throw std::runtime_error(std::string("cannot make a folder for the content filter: ") +
+                             error->message);
   }
   scratch_ = scratch;
-  g_free(scratch);
-  WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(scratch_.c_str());
-  GBytes* rules = g_bytes_new_static(kLocalOnlyRules, std::strlen(kLocalOnlyRules));
+  // The pending save holds its own reference to the store.
+  g_autoptr(WebKitUserContentFilterStore) store = webkit_user_content_filter_store_new(scratch_.c_str());
+  g_autoptr(GBytes) rules = g_bytes_new_static(kLocalOnlyRules, std::strlen(kLocalOnlyRules));
   webkit_user_content_filter_store_save(store, "local-only", rules, nullptr, OnSaved, this);
-  g_bytes_unref(rules);
-  g_object_unref(store);  // the pending save holds its own reference
 }
 
 void LocalOnlyFilter::OnSaved(GObject* store, GAsyncResult* result, gpointer self) {
   auto* filter = static_cast<LocalOnlyFilter*>(self);
-  GError* error = nullptr;
-  filter->filter_ = webkit_user_content_filter_store_save_finish(
-      WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
-  if (filter->filter_ == nullptr) {
-    filter->error_ = error ? error->message : "unknown error";
-    g_clear_error(&error);
-  }
+  g_autoptr(GError) error = nullptr;
+  filter->filter_.reset(webkit_user_content_filter_store_save_finish(
+      WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error));
+  if (filter->filter_ == nullptr) filter->error_ = error ? error->message : "unknown error";
   // WebKit keeps the compiled filter mapped; the file itself is not needed.
   std::error_code ignored;
   std::filesystem::remove_all(filter->scratch_, ignored);
@@ -58,7 +48,7 @@ void LocalOnlyFilter::Install(WebKitUserContentManager* manager) {
   if (filter_ == nullptr) {
     throw std::runtime_error("cannot compile the content filter in " + scratch_ + ": " + error_);
   }
-  webkit_user_content_manager_add_filter(manager, filter_);
+  webkit_user_content_manager_add_filter(manager, filter_.get());
 }
 
 }  // namespace quotes::shell

@@ -12,6 +12,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include "glib_ptr.h"
+
 namespace quotes::shell {
 
 // The filter's rules (WebKit content-blocker JSON): block everything, except
@@ -28,7 +30,7 @@ class LocalOnlyFilter {
   LocalOnlyFilter() = default;
   LocalOnlyFilter(const LocalOnlyFilter&) = delete;
   LocalOnlyFilter& operator=(const LocalOnlyFilter&) = delete;
-  ~LocalOnlyFilter();
+  ~LocalOnlyFilter() = default;
 
   // Begins compiling. Call once, on the main thread. Throws
   // std::runtime_error when the scratch folder cannot be made.
@@ -45,7 +47,7 @@ class LocalOnlyFilter {
 
   std::string scratch_;
   bool done_ = false;
-  WebKitUserContentFilter* filter_ = nullptr;
+  GPtr<WebKitUserContentFilter, &webkit_user_content_filter_unref> filter_;
   std::string error_;
 };
 

@@ -7,7 +7,7 @@ namespace quotes::shell {
 std::optional<std::string> GtkDesktop::ChooseSavePath(const std::string& proposed_name,
                                                       const FileFilter& filter) {
   // A null title gives the toolkit's own default for saving.
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+  g_autoptr(GtkFileChooserNative) dialog = gtk_file_chooser_native_new(
       nullptr, window_, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
@@ -22,18 +22,15 @@ std::optional<std::string> GtkDesktop::ChooseSavePath(const std::string& propose
 
   std::optional<std::string> path;
   if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-    if (char* chosen = gtk_file_chooser_get_filename(chooser)) {
-      path = chosen;
-      g_free(chosen);
-    }
+    g_autofree char* chosen = gtk_file_chooser_get_filename(chooser);
+    if (chosen) path = chosen;
   }
-  g_object_unref(dialog);
   return path;
 }
 
 std::optional<std::string> GtkDesktop::ChooseOpenPath(const std::string& title,
                                                       const FileFilter& filter) {
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+  g_autoptr(GtkFileChooserNative) dialog = gtk_file_chooser_native_new(
       title.c_str(), window_, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -46,12 +43,9 @@ std::optional<std::string> GtkDesktop::ChooseOpenPath(const std::string& title,
 
   std::optional<std::string> path;
   if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-    if (char* chosen = gtk_file_chooser_get_filename(chooser)) {
-      path = chosen;
-      g_free(chosen);
-    }
+    g_autofree char* chosen = gtk_file_chooser_get_filename(chooser);
+    if (chosen) path = chosen;
   }
-  g_object_unref(dialog);
   return path;
 }
 

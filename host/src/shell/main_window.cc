@@ -1,13 +1,10 @@
 #include "main_window.h"
 
 #include "automation.h"
-#include "bridge.h"
 #include "content_filter.h"
 #include "navigation_policy.h"
-#include "printing.h"
 #include "scheme_handler.h"
 #include "script_dialogs.h"
-#include "test_printing.h"
 #include "window_config.h"
 #include "window_icons.h"
 
@@ -52,11 +49,10 @@ WebKitSettings* NewSettings() {
 // that at once draws the same text without the lookups.
 void UseDesktopFont(WebKitUserContentManager* manager) {
   // Two type selectors outrank the page's own `body` rule.
-  WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
+  g_autoptr(WebKitUserStyleSheet) sheet = webkit_user_style_sheet_new(
       "html body { font-family: sans-serif; }", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_STYLE_LEVEL_AUTHOR, window::kOriginDocuments, nullptr);
   webkit_user_content_manager_add_style_sheet(manager, sheet);
-  webkit_user_style_sheet_unref(sheet);
 }
 
 void OnViewClose(WebKitWebView* /*view*/, gpointer window) {
@@ -70,9 +66,10 @@ MainWindow::MainWindow(DbState* state, ListReadAhead* list_ahead)
   // Compiles while the rest is built.
   LocalOnlyFilter filter;
   filter.Start();
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitWebContext* context = NewContext();
-  WebKitSettings* settings = NewSettings();
+  // The view keeps its own references to these, for the life of the process.
+  g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
+  g_autoptr(WebKitWebContext) context = NewContext();
+  g_autoptr(WebKitSettings) settings = NewSettings();
   const bool automated = UnderAutomation();
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
                                        "web-context", context,
@@ -80,16 +77,12 @@ MainWindow::MainWindow(DbState* state, ListReadAhead* list_ahead)
                                        "user-content-manager", content,
                                        "is-controlled-by-automation", automated,
                                        nullptr));
-  g_object_unref(settings);
-  g_object_unref(content);
-  // The context stays referenced by the view for the life of the process.
-  g_object_unref(context);
 
-  InstallBridge(content, view_, &table_);
+  bridge_ = std::make_unique<Bridge>(content, view_, &table_);
   UseDesktopFont(content);
   InstallNavigationPolicy(view_);
-  InstallPrinting(content, view_, window_);
-  InstallTestPrinting(view_, content);
+  printing_ = std::make_unique<Printing>(content, view_, window_);
+  test_printing_ = TestPrinting::InstallIfAsked(view_, content);
   InstallScriptDialogs(view_);
   if (automated) EnableAutomation(context, view_);
   // Waiting runs the main loop: automation must already be set up by then,

@@ -6,8 +6,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
+
+#include "bridge.h"
 #include "core/command_table.h"
 #include "gtk_desktop.h"
+#include "printing.h"
+#include "test_printing.h"
 
 namespace quotes::shell {
 
@@ -30,6 +35,10 @@ class MainWindow {
   GtkDesktop desktop_;
   CommandTable table_;
   WebKitWebView* view_ = nullptr;
+  // The page's channels, undone before the table they reach goes.
+  std::unique_ptr<Bridge> bridge_;
+  std::unique_ptr<Printing> printing_;
+  std::unique_ptr<TestPrinting> test_printing_;  // null unless a test asks for it
 };
 
 }  // namespace quotes::shell

@@ -5,6 +5,12 @@
 
 #include <cassert>
 
+// Neither library declares these for g_autoptr.
+G_DEFINE_AUTOPTR_CLEANUP_FUNC(PopplerDocument, g_object_unref)
+G_DEFINE_AUTOPTR_CLEANUP_FUNC(PopplerPage, g_object_unref)
+G_DEFINE_AUTOPTR_CLEANUP_FUNC(cairo_t, cairo_destroy)
+G_DEFINE_AUTOPTR_CLEANUP_FUNC(cairo_surface_t, cairo_surface_destroy)
+
 namespace quotes::shell {
 namespace {
 
@@ -13,10 +19,8 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
   return CAIRO_STATUS_SUCCESS;
 }
 
-std::optional<std::string> TakeError(GError* error, const char* fallback) {
-  std::string text = error ? error->message : fallback;
-  if (error) g_error_free(error);
-  return text;
+std::optional<std::string> ErrorText(const GError* error, const char* fallback) {
+  return std::string(error ? error->message : fallback);
 }
 
 }  // namespace
@@ -24,34 +28,27 @@ std::optional<std::string> TakeError(GError* error, const char* fallback) {
 std::optional<std::string> CompactPdf(const std::string& path, std::string* out) {
   assert(out);
   out->clear();
-  GError* error = nullptr;
-  char* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
-  if (uri == nullptr) return TakeError(error, "bad file name");
-  PopplerDocument* doc = poppler_document_new_from_file(uri, nullptr, &error);
-  g_free(uri);
-  if (doc == nullptr) return TakeError(error, "the printed PDF cannot be read");
+  g_autoptr(GError) error = nullptr;
+  g_autofree char* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
+  if (uri == nullptr) return ErrorText(error, "bad file name");
+  g_autoptr(PopplerDocument) doc = poppler_document_new_from_file(uri, nullptr, &error);
+  if (doc == nullptr) return ErrorText(error, "the printed PDF cannot be read");
 
   const int pages = poppler_document_get_n_pages(doc);
-  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(Append, out, 595, 842);
-  if (char* title = poppler_document_get_title(doc)) {
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title);
-    g_free(title);
-  }
+  g_autoptr(cairo_surface_t) surface = cairo_pdf_surface_create_for_stream(Append, out, 595, 842);
+  g_autofree char* title = poppler_document_get_title(doc);
+  if (title) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title);
   for (int i = 0; i < pages; ++i) {
-    PopplerPage* page = poppler_document_get_page(doc, i);
+    g_autoptr(PopplerPage) page = poppler_document_get_page(doc, i);
     double width = 0, height = 0;
     poppler_page_get_size(page, &width, &height);
     cairo_pdf_surface_set_size(surface, width, height);
-    cairo_t* cr = cairo_create(surface);
+    g_autoptr(cairo_t) cr = cairo_create(surface);
     poppler_page_render_for_printing(page, cr);
     cairo_show_page(cr);
-    cairo_destroy(cr);
-    g_object_unref(page);
   }
-  g_object_unref(doc);
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) return std::string(cairo_status_to_string(status));
   if (pages == 0) return std::string("the printed PDF has no pages");
   return std::nullopt;

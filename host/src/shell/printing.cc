@@ -6,16 +6,36 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "automation.h"
 #include "pdf_compact.h"
 #include "core/safe_file.h"
-#include "window_config.h"
+#include "glib_ptr.h"
 
 namespace quotes::shell {
+
+struct Printing::State {
+  WebKitWebView* view = nullptr;
+  GtkWindow* window = nullptr;
+  // Chosen last in this run; null until the first choice.
+  GPtr<GtkPrintSettings> settings;
+  GPtr<GtkPageSetup> page_setup;
+  // The accepted choice waiting for print(); cleared by it.
+  bool chosen = false;
+  // Where a PDF was last put; empty until the first one.
+  std::string pdf_folder;
+  // Tests only: print into this file without the dialog.
+  std::string test_pdf;
+  std::string test_paper;
+};
+
 namespace {
+
+using State = Printing::State;
 
 constexpr const char* kHandlerName = "marrowfieldPrint";
 
@@ -43,25 +63,9 @@ constexpr const char* kPrintScript = R"JS(
 })();
 )JS";
 
-struct Printing {
-  WebKitWebView* view = nullptr;
-  GtkWindow* window = nullptr;
-  // Chosen last in this run; null until the first choice.
-  GtkPrintSettings* settings = nullptr;
-  GtkPageSetup* page_setup = nullptr;
-  // The accepted choice waiting for print(); cleared by it.
-  bool chosen = false;
-  // Where a PDF was last put; empty until the first one.
-  std::string pdf_folder;
-  // Tests only: print into this file without the dialog.
-  std::string test_pdf;
-  std::string test_paper;
-};
-
 // One print job on its way, answered when WebKit reports the end.
 struct Job {
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;
+  ChannelReply reply;
   std::string temp_dir;     // empty when WebKit writes to the target itself
   std::string temp_pdf;
   std::string target;       // the PDF to write after compacting; empty for a printer
@@ -86,25 +90,18 @@ std::string JsonString(const std::string& s) {
   return out + "\"";
 }
 
-void ReplyValue(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
-  JSCValue* text = jsc_value_new_string(context, json.c_str());
-  webkit_script_message_reply_return_value(reply, text);
-  g_object_unref(text);
-}
-
 // The paper the program prints on: `base`'s paper and orientation (or the
 // locale's default paper) with the sheet's own margins.
-GtkPageSetup* SheetSetup(GtkPageSetup* base, const std::string& paper_name) {
-  GtkPageSetup* setup = base ? gtk_page_setup_copy(base) : gtk_page_setup_new();
+GPtr<GtkPageSetup> SheetSetup(GtkPageSetup* base, const std::string& paper_name) {
+  GPtr<GtkPageSetup> setup(base ? gtk_page_setup_copy(base) : gtk_page_setup_new());
   if (!paper_name.empty()) {
-    GtkPaperSize* paper = gtk_paper_size_new(paper_name.c_str());
-    gtk_page_setup_set_paper_size(setup, paper);
-    gtk_paper_size_free(paper);
+    g_autoptr(GtkPaperSize) paper = gtk_paper_size_new(paper_name.c_str());
+    gtk_page_setup_set_paper_size(setup.get(), paper);
   }
-  gtk_page_setup_set_top_margin(setup, kMarginMm, GTK_UNIT_MM);
-  gtk_page_setup_set_bottom_margin(setup, kMarginMm, GTK_UNIT_MM);
-  gtk_page_setup_set_left_margin(setup, kMarginMm, GTK_UNIT_MM);
-  gtk_page_setup_set_right_margin(setup, kMarginMm, GTK_UNIT_MM);
+  gtk_page_setup_set_top_margin(setup.get(), kMarginMm, GTK_UNIT_MM);
+  gtk_page_setup_set_bottom_margin(setup.get(), kMarginMm, GTK_UNIT_MM);
+  gtk_page_setup_set_left_margin(setup.get(), kMarginMm, GTK_UNIT_MM);
+  gtk_page_setup_set_right_margin(setup.get(), kMarginMm, GTK_UNIT_MM);
   return setup;
 }
 
@@ -116,27 +113,21 @@ std::string SizeJson(GtkPageSetup* setup) {
   return buf;
 }
 
-void Remember(Printing* p, GtkPrintSettings* settings, GtkPageSetup* setup) {
-  if (p->settings) g_object_unref(p->settings);
-  if (p->page_setup) g_object_unref(p->page_setup);
-  p->settings = settings;
-  p->page_setup = setup;
+void Remember(State* p, GPtr<GtkPrintSettings> settings, GPtr<GtkPageSetup> setup) {
+  p->settings = std::move(settings);
+  p->page_setup = std::move(setup);
 }
 
 // The local file an output URI names, or empty.
 std::string UriPath(const char* uri) {
   if (uri == nullptr) return {};
-  char* path = g_filename_from_uri(uri, nullptr, nullptr);
-  std::string out = path ? path : "";
-  g_free(path);
-  return out;
+  g_autofree char* path = g_filename_from_uri(uri, nullptr, nullptr);
+  return path ? path : "";
 }
 
 std::string FolderOf(const std::string& path) {
-  char* dir = g_path_get_dirname(path.c_str());
-  std::string out = dir;
-  g_free(dir);
-  return out;
+  g_autofree char* dir = g_path_get_dirname(path.c_str());
+  return dir;
 }
 
 // A proposed file name is a name, never a path.
@@ -147,11 +138,17 @@ std::string SafeName(const std::string& name) {
   return out;
 }
 
-std::string StartFolder(const Printing* p) {
+std::string StartFolder(const State* p) {
   if (!p->pdf_folder.empty()) return p->pdf_folder;
   const char* docs = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
   if (docs && g_file_test(docs, G_FILE_TEST_IS_DIR)) return docs;
   return g_get_home_dir();
+}
+
+// Points `settings` at the file `path`; a path that has no URI leaves it as it is.
+void SetOutputFile(GtkPrintSettings* settings, const std::string& path) {
+  g_autofree char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  if (uri) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
 }
 
 bool WritesPdfFile(GtkPrintSettings* settings) {
@@ -175,8 +172,8 @@ std::string FirstPrinter() {
 }
 
 // Runs the print dialog from the last choice. Returns false on cancel.
-bool RunPrintDialog(Printing* p, const std::string& name) {
-  GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, p->window);
+bool RunPrintDialog(State* p, const std::string& name) {
+  GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, p->window);  // GTK's until destroyed
   GtkPrintUnixDialog* pd = GTK_PRINT_UNIX_DIALOG(dialog);
   // What WebKit's own dialog offers, which WebKit carries out itself, but
   // scaling: the page lays its sheets out to fill the paper at 100 %.
@@ -187,45 +184,41 @@ bool RunPrintDialog(Printing* p, const std::string& name) {
               GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE |
               GTK_PRINT_CAPABILITY_GENERATE_PDF));
   gtk_print_unix_dialog_set_embed_page_setup(pd, TRUE);
-  GtkPrintSettings* settings =
-      p->settings ? gtk_print_settings_copy(p->settings) : gtk_print_settings_new();
-  if (!p->settings) gtk_print_settings_set_printer(settings, FirstPrinter().c_str());
-  // "Print to File" proposes this quote's name in the last PDF folder.
-  char* path = g_build_filename(StartFolder(p).c_str(), SafeName(name).c_str(), nullptr);
-  char* uri = g_filename_to_uri(path, nullptr, nullptr);
-  g_free(path);
-  if (uri) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-  g_free(uri);
-  gtk_print_unix_dialog_set_settings(pd, settings);
-  g_object_unref(settings);
-  GtkPageSetup* setup = SheetSetup(p->page_setup, "");
-  gtk_print_unix_dialog_set_page_setup(pd, setup);
-  g_object_unref(setup);
+  {
+    g_autoptr(GtkPrintSettings) settings =
+        p->settings ? gtk_print_settings_copy(p->settings.get()) : gtk_print_settings_new();
+    if (!p->settings) gtk_print_settings_set_printer(settings, FirstPrinter().c_str());
+    // "Print to File" proposes this quote's name in the last PDF folder.
+    g_autofree char* path = g_build_filename(StartFolder(p).c_str(), SafeName(name).c_str(), nullptr);
+    SetOutputFile(settings, path);
+    gtk_print_unix_dialog_set_settings(pd, settings);
+    gtk_print_unix_dialog_set_page_setup(pd, SheetSetup(p->page_setup.get(), "").get());
+  }
 
   const bool ok = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK;
   if (ok) {
-    GtkPrintSettings* chosen = gtk_print_unix_dialog_get_settings(pd);
+    GPtr<GtkPrintSettings> chosen(gtk_print_unix_dialog_get_settings(pd));
     if (GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(pd)) {
-      gtk_print_settings_set_printer(chosen, gtk_printer_get_name(printer));
+      gtk_print_settings_set_printer(chosen.get(), gtk_printer_get_name(printer));
     }
-    Remember(p, chosen, SheetSetup(gtk_print_unix_dialog_get_page_setup(pd), ""));
-    if (WritesPdfFile(chosen)) {
-      p->pdf_folder = FolderOf(UriPath(gtk_print_settings_get(chosen, GTK_PRINT_SETTINGS_OUTPUT_URI)));
+    if (WritesPdfFile(chosen.get())) {
+      p->pdf_folder =
+          FolderOf(UriPath(gtk_print_settings_get(chosen.get(), GTK_PRINT_SETTINGS_OUTPUT_URI)));
     }
+    Remember(p, std::move(chosen), SheetSetup(gtk_print_unix_dialog_get_page_setup(pd), ""));
   }
   gtk_widget_destroy(dialog);
   return ok;
 }
 
 // Settings that write a PDF file to `path`, keeping the other last choices.
-GtkPrintSettings* FileSettings(const Printing* p, const std::string& path) {
-  GtkPrintSettings* settings =
-      p->settings ? gtk_print_settings_copy(p->settings) : gtk_print_settings_new();
-  gtk_print_settings_set_printer(settings, "Print to File");
-  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-  char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-  g_free(uri);
+GPtr<GtkPrintSettings> FileSettings(const State* p, const std::string& path) {
+  GPtr<GtkPrintSettings> settings(p->settings ? gtk_print_settings_copy(p->settings.get())
+                                              : gtk_print_settings_new());
+  gtk_print_settings_set_printer(settings.get(), "Print to File");
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  g_autofree char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
   return settings;
 }
 
@@ -239,8 +232,10 @@ void OnJobFailed(WebKitPrintOperation* /*op*/, GError* error, gpointer data) {
   if (job->error.empty()) job->error = error ? error->message : "printing failed";
 }
 
+// Ends the job: `op` and `data` (the Job) are released here.
 void OnJobFinished(WebKitPrintOperation* op, gpointer data) {
-  auto* job = static_cast<Job*>(data);
+  g_autoptr(WebKitPrintOperation) finished = op;
+  std::unique_ptr<Job> job(static_cast<Job*>(data));
   if (job->error.empty() && !job->target.empty()) {
     std::string pdf;
     if (auto e = CompactPdf(job->temp_pdf, &pdf)) {
@@ -251,46 +246,36 @@ void OnJobFinished(WebKitPrintOperation* op, gpointer data) {
   }
   RemoveTemp(*job);
   if (job->error.empty()) {
-    ReplyValue(job->reply, job->context, job->result_json);
+    job->reply.Return(job->result_json);
   } else {
-    webkit_script_message_reply_return_error_message(job->reply, job->error.c_str());
+    job->reply.Refuse(job->error);
   }
-  webkit_script_message_reply_unref(job->reply);
-  g_object_unref(job->context);
-  delete job;
-  g_object_unref(op);
 }
 
-// Prints the view with `settings` and `setup` (both taken over). A PDF file
-// target is printed into a private folder first, then compacted and put in
-// place. The reply is answered when the job ends.
-void StartJob(Printing* p, GtkPrintSettings* settings, GtkPageSetup* setup,
-              WebKitScriptMessageReply* reply, JSCContext* context, const std::string& result_json) {
-  auto* job = new Job{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context)),
-                      {}, {}, {}, result_json, {}};
-  if (WritesPdfFile(settings)) {
-    job->target = UriPath(gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI));
-    GError* error = nullptr;
-    char* dir = g_dir_make_tmp("quotes-print-XXXXXX", &error);
+// Prints the view with `settings` and `setup`. A PDF file target is printed
+// into a private folder first, then compacted and put in place. The reply is
+// answered when the job ends.
+void StartJob(State* p, GPtr<GtkPrintSettings> settings, GPtr<GtkPageSetup> setup,
+              ChannelReply reply, const std::string& result_json) {
+  auto* job = new Job{std::move(reply), {}, {}, {}, result_json, {}};  // OnJobFinished's
+  if (WritesPdfFile(settings.get())) {
+    job->target = UriPath(gtk_print_settings_get(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI));
+    g_autoptr(GError) error = nullptr;
+    g_autofree char* dir = g_dir_make_tmp("quotes-print-XXXXXX", &error);
     if (dir == nullptr) {
       job->error = error->message;
-      g_error_free(error);
     } else {
       job->temp_dir = dir;
-      g_free(dir);
       job->temp_pdf = job->temp_dir + "/quote.pdf";
-      char* uri = g_filename_to_uri(job->temp_pdf.c_str(), nullptr, nullptr);
-      gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-      g_free(uri);
+      g_autofree char* uri = g_filename_to_uri(job->temp_pdf.c_str(), nullptr, nullptr);
+      gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
     }
   }
   // The sheets fill the paper at 100 %; any other scale would cut or shrink them.
-  gtk_print_settings_set_scale(settings, 100.0);
-  WebKitPrintOperation* op = webkit_print_operation_new(p->view);
-  webkit_print_operation_set_print_settings(op, settings);
-  webkit_print_operation_set_page_setup(op, setup);
-  g_object_unref(settings);
-  g_object_unref(setup);
+  gtk_print_settings_set_scale(settings.get(), 100.0);
+  WebKitPrintOperation* op = webkit_print_operation_new(p->view);  // OnJobFinished's
+  webkit_print_operation_set_print_settings(op, settings.get());
+  webkit_print_operation_set_page_setup(op, setup.get());
   g_signal_connect(op, "failed", G_CALLBACK(OnJobFailed), job);
   g_signal_connect(op, "finished", G_CALLBACK(OnJobFinished), job);
   if (!job->error.empty()) {
@@ -301,112 +286,69 @@ void StartJob(Printing* p, GtkPrintSettings* settings, GtkPageSetup* setup,
 }
 
 // Save as PDF: the save dialog, then a job into the chosen file.
-void SavePdf(Printing* p, const std::string& name, WebKitScriptMessageReply* reply,
-             JSCContext* context) {
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      nullptr, p->window, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-  gtk_file_chooser_set_local_only(chooser, TRUE);
-  gtk_file_chooser_set_current_folder(chooser, StartFolder(p).c_str());
-  gtk_file_chooser_set_current_name(chooser, SafeName(name).c_str());
-  GtkFileFilter* filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(filter, "PDF");
-  gtk_file_filter_add_pattern(filter, "*.pdf");
-  gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+void SavePdf(State* p, const std::string& name, ChannelReply reply) {
   std::string path;
-  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-    if (char* chosen = gtk_file_chooser_get_filename(chooser)) {
-      path = chosen;
-      g_free(chosen);
+  {
+    g_autoptr(GtkFileChooserNative) dialog = gtk_file_chooser_native_new(
+        nullptr, p->window, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    gtk_file_chooser_set_current_folder(chooser, StartFolder(p).c_str());
+    gtk_file_chooser_set_current_name(chooser, SafeName(name).c_str());
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, "PDF");
+    gtk_file_filter_add_pattern(filter, "*.pdf");
+    gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+      g_autofree char* chosen = gtk_file_chooser_get_filename(chooser);
+      if (chosen) path = chosen;
     }
   }
-  g_object_unref(dialog);
   if (path.empty()) {
-    ReplyValue(reply, context, "null");
+    reply.Return("null");
     return;
   }
   p->pdf_folder = FolderOf(path);
-  StartJob(p, FileSettings(p, path), SheetSetup(p->page_setup, p->test_paper), reply, context,
-           JsonString(path));
+  StartJob(p, FileSettings(p, path), SheetSetup(p->page_setup.get(), p->test_paper),
+           std::move(reply), JsonString(path));
 }
 
-// Reads the [op, argument] pair. Returns false when the message is not one.
-bool ReadCall(JSCValue* value, std::string* op, std::string* arg) {
-  if (!jsc_value_is_array(value)) return false;
-  JSCValue* first = jsc_value_object_get_property_at_index(value, 0);
-  JSCValue* second = jsc_value_object_get_property_at_index(value, 1);
-  const bool ok = jsc_value_is_string(first) && jsc_value_is_string(second);
-  if (ok) {
-    char* a = jsc_value_to_string(first);
-    char* b = jsc_value_to_string(second);
-    *op = a;
-    *arg = b;
-    g_free(a);
-    g_free(b);
-  }
-  g_object_unref(first);
-  g_object_unref(second);
-  return ok;
-}
-
-bool OnPrivateOrigin(WebKitWebView* view) {
-  const char* uri = webkit_web_view_get_uri(view);
-  const std::string prefix = std::string(window::kOrigin) + "/";
-  return uri != nullptr && std::string(uri).rfind(prefix, 0) == 0;
-}
-
-gboolean OnCall(WebKitUserContentManager* /*manager*/, JSCValue* value,
-                WebKitScriptMessageReply* reply, gpointer data) {
-  auto* p = static_cast<Printing*>(data);
-  std::string op, arg;
-  if (!OnPrivateOrigin(p->view) || !ReadCall(value, &op, &arg)) {
-    webkit_script_message_reply_return_error_message(reply, "printing: malformed call");
-    return TRUE;
-  }
-  JSCContext* context = jsc_value_get_context(value);
-  // The dialogs run nested main loops; WebKit must not finish the reply meanwhile.
-  webkit_script_message_reply_ref(reply);
+void OnCall(State* p, PageCall call, ChannelReply reply) {
+  const std::string& op = call.name;
   if (op == "pageSize") {
-    GtkPageSetup* setup = SheetSetup(p->page_setup, p->test_paper);
-    ReplyValue(reply, context, SizeJson(setup));
-    g_object_unref(setup);
+    reply.Return(SizeJson(SheetSetup(p->page_setup.get(), p->test_paper).get()));
   } else if (op == "choosePrinter") {
     if (!p->test_pdf.empty()) {
-      GtkPrintSettings* settings = gtk_print_settings_new();
-      Remember(p, settings, SheetSetup(p->page_setup, p->test_paper));
-      gtk_print_settings_set_printer(settings, "Print to File");
-      gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-      char* uri = g_filename_to_uri(p->test_pdf.c_str(), nullptr, nullptr);
-      gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-      g_free(uri);
+      GPtr<GtkPrintSettings> settings(gtk_print_settings_new());
+      gtk_print_settings_set_printer(settings.get(), "Print to File");
+      gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+      g_autofree char* uri = g_filename_to_uri(p->test_pdf.c_str(), nullptr, nullptr);
+      gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+      Remember(p, std::move(settings), SheetSetup(p->page_setup.get(), p->test_paper));
       p->chosen = true;
     } else {
-      p->chosen = RunPrintDialog(p, arg);
+      p->chosen = RunPrintDialog(p, call.argument);
     }
-    ReplyValue(reply, context, p->chosen ? SizeJson(p->page_setup) : "null");
+    reply.Return(p->chosen ? SizeJson(p->page_setup.get()) : "null");
   } else if (op == "print") {
     if (!p->chosen) {
-      webkit_script_message_reply_return_error_message(reply, "no printer chosen");
+      reply.Refuse("no printer chosen");
     } else {
       p->chosen = false;
-      StartJob(p, gtk_print_settings_copy(p->settings), gtk_page_setup_copy(p->page_setup), reply,
-               context, "null");
+      StartJob(p, GPtr<GtkPrintSettings>(gtk_print_settings_copy(p->settings.get())),
+               GPtr<GtkPageSetup>(gtk_page_setup_copy(p->page_setup.get())), std::move(reply),
+               "null");
     }
   } else if (op == "savePdf") {
-    SavePdf(p, arg, reply, context);
+    SavePdf(p, call.argument, std::move(reply));
   } else {
-    webkit_script_message_reply_return_error_message(reply, "printing: unknown call");
+    reply.Refuse("printing: unknown call");
   }
-  webkit_script_message_reply_unref(reply);
-  return TRUE;
 }
 
-}  // namespace
-
-void InstallPrinting(WebKitUserContentManager* manager, WebKitWebView* view, GtkWindow* window) {
-  assert(manager && view);
-  auto* p = new Printing();  // lives as long as the process
+std::unique_ptr<State> NewState(WebKitWebView* view, GtkWindow* window) {
+  auto p = std::make_unique<State>();
   p->view = view;
   p->window = window;
   if (UnderAutomation()) {
@@ -416,15 +358,21 @@ void InstallPrinting(WebKitUserContentManager* manager, WebKitWebView* view, Gtk
       if (const char* paper = std::getenv("QUOTES_PRINT_PAPER")) p->test_paper = paper;
     }
   }
-  WebKitUserScript* script = webkit_user_script_new(
-      kPrintScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      window::kOriginDocuments, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
-  const std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
-  g_signal_connect(manager, signal.c_str(), G_CALLBACK(OnCall), p);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName,
-                                                                         nullptr);
+  return p;
 }
+
+}  // namespace
+
+Printing::Printing(WebKitUserContentManager* manager, WebKitWebView* view, GtkWindow* window)
+    : state_(NewState(view, window)),
+      channel_(manager, view, kHandlerName, kPrintScript,
+               {"printing: malformed call", "printing: malformed call"},
+               [p = state_.get()](PageCall call, ChannelReply reply) {
+                 OnCall(p, std::move(call), std::move(reply));
+               }) {
+  assert(manager && view);
+}
+
+Printing::~Printing() = default;
 
 }  // namespace quotes::shell

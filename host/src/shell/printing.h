@@ -31,11 +31,29 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
+
+#include "page_channel.h"
+
 namespace quotes::shell {
 
-// Puts the object into private-origin pages of `manager` and serves it for
-// `view`; dialogs are kept above `window`. All three must outlive the view.
-void InstallPrinting(WebKitUserContentManager* manager, WebKitWebView* view, GtkWindow* window);
+class Printing {
+ public:
+  // Puts the object into private-origin pages of `manager` and serves it
+  // for `view` until destroyed; dialogs are kept above `window`. `view` and
+  // `window` must outlive the calls. A job under way when it is destroyed
+  // still answers its call.
+  Printing(WebKitUserContentManager* manager, WebKitWebView* view, GtkWindow* window);
+  Printing(const Printing&) = delete;
+  Printing& operator=(const Printing&) = delete;
+  ~Printing();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;  // before the channel, whose calls use it
+  PageChannel channel_;
+};
 
 }  // namespace quotes::shell
 

@@ -15,17 +15,16 @@ void HandleRequest(WebKitURISchemeRequest* request, gpointer /*user_data*/) {
   assert(file != nullptr);  // the build always embeds index.html
   std::optional<std::string> bytes = PlainBytes(*file);
   if (!bytes) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_INVALID_DATA,
-                                "embedded document %s is damaged", file->name);
+    g_autoptr(GError) error = g_error_new(G_IO_ERROR, G_IO_ERROR_INVALID_DATA,
+                                          "embedded document %s is damaged", file->name);
     webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
     return;
   }
   const gsize size = bytes->size();
-  GBytes* data = g_bytes_new_take(g_memdup2(bytes->data(), size), size);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+  g_autoptr(GBytes) data = g_bytes_new_take(g_memdup2(bytes->data(), size), size);
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(data);
   const char* type = MediaTypeFor(file->name);
-  WebKitURISchemeResponse* response =
+  g_autoptr(WebKitURISchemeResponse) response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
   webkit_uri_scheme_response_set_content_type(response, type);
   // Without an explicit header the page's fetch() sees no Content-Type.
@@ -33,9 +32,6 @@ void HandleRequest(WebKitURISchemeRequest* request, gpointer /*user_data*/) {
   soup_message_headers_append(headers, "Content-Type", type);
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(data);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "script_dialogs.h"
 
+#include <memory>
+
+#include "glib_ptr.h"
 #include "window_config.h"
 
 namespace quotes::shell {
@@ -8,29 +11,29 @@ namespace {
 // What a shown dialog needs when it is answered; owns a reference to the
 // page's dialog until then.
 struct Pending {
-  WebKitScriptDialog* dialog;
+  GPtr<WebKitScriptDialog, &webkit_script_dialog_unref> dialog;
   GtkWidget* entry;  // the prompt's text field, else null
 };
 
 // Hands the user's answer to the page; closing the window counts as Cancel.
 void OnResponse(GtkDialog* box, gint response, gpointer data) {
-  auto* pending = static_cast<Pending*>(data);
+  std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+  WebKitScriptDialog* dialog = pending->dialog.get();
   const bool ok = response == GTK_RESPONSE_OK;
-  switch (webkit_script_dialog_get_dialog_type(pending->dialog)) {
+  switch (webkit_script_dialog_get_dialog_type(dialog)) {
     case WEBKIT_SCRIPT_DIALOG_CONFIRM:
     case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-      webkit_script_dialog_confirm_set_confirmed(pending->dialog, ok);
+      webkit_script_dialog_confirm_set_confirmed(dialog, ok);
       break;
     case WEBKIT_SCRIPT_DIALOG_PROMPT:
       // A cancelled prompt leaves the text unset: the page receives null.
-      if (ok) webkit_script_dialog_prompt_set_text(pending->dialog, gtk_entry_get_text(GTK_ENTRY(pending->entry)));
+      if (ok) webkit_script_dialog_prompt_set_text(dialog, gtk_entry_get_text(GTK_ENTRY(pending->entry)));
       break;
     case WEBKIT_SCRIPT_DIALOG_ALERT:
       break;
   }
-  webkit_script_dialog_close(pending->dialog);
-  webkit_script_dialog_unref(pending->dialog);
-  delete pending;
+  webkit_script_dialog_close(dialog);
+  pending.reset();
   gtk_widget_destroy(GTK_WIDGET(box));
 }
 
@@ -54,7 +57,7 @@ gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointe
   }
   gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
 
-  auto* pending = new Pending{webkit_script_dialog_ref(dialog), nullptr};
+  auto* pending = new Pending{GPtr<WebKitScriptDialog, &webkit_script_dialog_unref>(webkit_script_dialog_ref(dialog)), nullptr};  // OnResponse's
   if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
     pending->entry = gtk_entry_new();
     gtk_entry_set_text(GTK_ENTRY(pending->entry), webkit_script_dialog_prompt_get_default_text(dialog));

@@ -12,12 +12,36 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
+#include <string>
+
+#include "page_channel.h"
+
 namespace quotes::shell {
 
-// Sets up the dialog-less path on `view` (whose user content manager is
-// `manager`) if the variable is set; does nothing otherwise. A path that is
-// not absolute is reported on stderr and ignored.
-void InstallTestPrinting(WebKitWebView* view, WebKitUserContentManager* manager);
+class TestPrinting {
+ public:
+  // Sets up the dialog-less path on `view` (whose user content manager is
+  // `manager`) if the variable is set, until the result is destroyed;
+  // returns null otherwise. A path that has no file URI is reported on
+  // stderr and ignored.
+  static std::unique_ptr<TestPrinting> InstallIfAsked(WebKitWebView* view,
+                                                      WebKitUserContentManager* manager);
+
+  TestPrinting(WebKitWebView* view, WebKitUserContentManager* manager, std::string uri);
+  TestPrinting(const TestPrinting&) = delete;
+  TestPrinting& operator=(const TestPrinting&) = delete;
+  ~TestPrinting();
+
+ private:
+  static gboolean OnPrintSignal(WebKitWebView* view, WebKitPrintOperation* op, gpointer self);
+  void PrintToFile(WebKitPrintOperation* op) const;
+
+  GWeakRef view_;
+  std::string uri_;  // file:// URI of the PDF
+  gulong print_signal_ = 0;
+  PageChannel channel_;  // window.print
+};
 
 }  // namespace quotes::shell
 

@@ -5,9 +5,9 @@
 namespace quotes::shell {
 
 void SetWindowIcons(GtkWindow* window) {
-  GList* icons = nullptr;
+  g_autolist(GdkPixbuf) icons = nullptr;
   for (size_t i = 0; i < kIconFiles_count; ++i) {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new();
     const EmbeddedFile& file = kIconFiles[i];
     if (gdk_pixbuf_loader_write(loader, file.data, file.size, nullptr) &&
         gdk_pixbuf_loader_close(loader, nullptr)) {
@@ -17,12 +17,10 @@ void SetWindowIcons(GtkWindow* window) {
     } else {
       gdk_pixbuf_loader_close(loader, nullptr);
     }
-    g_object_unref(loader);
   }
   if (icons == nullptr) return;
   gtk_window_set_icon_list(window, icons);
   gtk_window_set_default_icon_list(icons);
-  g_list_free_full(icons, g_object_unref);
 }
 
 }  // namespace quotes::shell
