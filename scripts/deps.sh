@@ -19,6 +19,8 @@ PACKAGES=(
   gsettings-desktop-schemas
   # chattr, to make a database unwritable under the running program
   e2fsprogs
+  # the desktop entry's and the AppStream metadata's validators
+  desktop-file-utils appstream
   # fonts the page draws with
   fonts-noto-color-emoji fonts-dejavu-core
 )
