@@ -10,6 +10,8 @@ PACKAGES=(
   libwebkit2gtk-4.1-dev libpoppler-glib-dev
   # unit tests; clang and its runtime for the sanitizer build and fuzzing
   libgtest-dev clang libclang-rt-14-dev
+  # the C and C++ style check (scripts/check-format.sh)
+  clang-format
   # end-to-end tests: display, driver, the tools the tests call
   # (sqlite3, xdotool, xprop, python3, pdftotext & co., ImageMagick's import);
   # xauth for xvfb-run

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, then runs everything CI runs:
+#   0. checks the C and C++ files against .clang-format;
 #   1. builds everything into build/ with gcc, warnings as errors;
 #   2. lints the page's scripts and the tests with ESLint (tests/lint);
 #   3. runs every test there: the unit tests of the core and the end-to-end
@@ -19,6 +20,9 @@ step() {
 
 step "install what is missing (scripts/deps.sh)"
 bash scripts/deps.sh
+
+step "style: clang-format over the C and C++ files (.clang-format; bash scripts/check-format.sh --fix formats them)"
+bash scripts/check-format.sh
 
 step "build: gcc, -Wall -Wextra -Werror, into build/"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOTES_WERROR=ON
