@@ -44,7 +44,8 @@ class FakeDesktop : public quotes::Desktop {
     return dir_.string();  // a folder: the write must fail cleanly
   }
   // A file that does not exist, a folder, or a cancel: opening must fail cleanly.
-  std::optional<std::string> ChooseOpenPath(const std::string&, const quotes::FileFilter&) override {
+  std::optional<std::string> ChooseOpenPath(const std::string&,
+                                            const quotes::FileFilter&) override {
     ++calls_;
     if (calls_ % 3 == 0) return std::nullopt;
     if (calls_ % 3 == 1) return (dir_ / "missing.db").string();

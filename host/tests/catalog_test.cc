@@ -24,11 +24,13 @@ TEST_F(CatalogTest, BlankNamesAreRefusedBeforeTheDatabase) {
 }
 
 TEST_F(CatalogTest, SaveCustomerInsertsOrUpdates) {
-  const Json id = Ok("save_customer", {{"customer", {{"name", "  Harbor Bakery "},
-                                                     {"address", "1 Quay St\nPortside"}}}});
+  const Json id =
+      Ok("save_customer",
+         {{"customer", {{"name", "  Harbor Bakery "}, {"address", "1 Quay St\nPortside"}}}});
   ASSERT_TRUE(id.is_number_integer());
   EXPECT_EQ(Ok("list_customers"),
-            Json::parse(R"([{"id":)" + id.dump() + R"(,"name":"  Harbor Bakery ","email":"",)"
+            Json::parse(R"([{"id":)" + id.dump() +
+                        R"(,"name":"  Harbor Bakery ","email":"",)"
                         R"("phone":"","address":"1 Quay St\nPortside","notes":""}])"));
   EXPECT_EQ(Rows("SELECT created_at=updated_at FROM customers")[0][0], "1");
 
@@ -42,10 +44,12 @@ TEST_F(CatalogTest, SaveCustomerInsertsOrUpdates) {
   Sql("UPDATE customers SET created_at='2000-01-01 00:00:00', updated_at='2000-01-01 00:00:00'");
   EXPECT_EQ(Ok("save_customer", {{"customer", {{"id", id}, {"name", "Harbor"}, {"notes", "vip"}}}}),
             id);
-  auto row = Rows("SELECT name,address,notes,created_at,"
-                  "abs(strftime('%s',updated_at)-strftime('%s','now'))<60,"
-                  "updated_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] "
-                  "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]' FROM customers WHERE id=" + id.dump())[0];
+  auto row = Rows(
+      "SELECT name,address,notes,created_at,"
+      "abs(strftime('%s',updated_at)-strftime('%s','now'))<60,"
+      "updated_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] "
+      "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]' FROM customers WHERE id=" +
+      id.dump())[0];
   EXPECT_EQ(row, (std::vector<std::string>{"Harbor", "", "vip", "2000-01-01 00:00:00", "1", "1"}));
 
   EXPECT_TRUE(Ok("delete_customer", {{"id", id}}).is_null());
@@ -54,7 +58,8 @@ TEST_F(CatalogTest, SaveCustomerInsertsOrUpdates) {
 }
 
 TEST_F(CatalogTest, CatalogItemsPricesAndProducts) {
-  EXPECT_TRUE(Ok("save_catalog_item", {{"item", {{"name", "Oak plank"}, {"price", 12}}}}).is_null());
+  EXPECT_TRUE(
+      Ok("save_catalog_item", {{"item", {{"name", "Oak plank"}, {"price", 12}}}}).is_null());
   Ok("save_catalog_item", {{"item", {{"name", "Glue"}}}});
   EXPECT_EQ(One("SELECT typeof(price) || ':' || price FROM catalog WHERE name='Oak plank'"),
             "real:12.0");

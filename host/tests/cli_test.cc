@@ -55,8 +55,7 @@ int Spawn(const std::vector<std::string>& argv, const EnvChanges& env,
     const std::wstring wname = platform::Utf8ToWide(name);
     const wchar_t* old = _wgetenv(wname.c_str());
     saved.emplace_back(wname, old ? std::optional<std::wstring>(old) : std::nullopt);
-    SetEnvironmentVariableW(wname.c_str(),
-                            value ? platform::Utf8ToWide(*value).c_str() : nullptr);
+    SetEnvironmentVariableW(wname.c_str(), value ? platform::Utf8ToWide(*value).c_str() : nullptr);
   }
   std::wstring command_line;
   for (const std::string& a : argv) {
@@ -64,12 +63,12 @@ int Spawn(const std::vector<std::string>& argv, const EnvChanges& env,
     command_line += QuoteArgument(platform::Utf8ToWide(a));
   }
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  HANDLE hin = CreateFileW(in.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING,
-                           0, nullptr);
-  HANDLE hout = CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                            CREATE_ALWAYS, 0, nullptr);
-  HANDLE herr = CreateFileW(err.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                            CREATE_ALWAYS, 0, nullptr);
+  HANDLE hin =
+      CreateFileW(in.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE hout =
+      CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  HANDLE herr =
+      CreateFileW(err.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
   STARTUPINFOW si{};
   si.cb = sizeof(si);
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -79,8 +78,8 @@ int Spawn(const std::vector<std::string>& argv, const EnvChanges& env,
   PROCESS_INFORMATION pi{};
   int status = -1;
   const std::wstring exe = platform::Utf8ToWide(argv[0]);
-  if (CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     nullptr, &si, &pi)) {
+  if (CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                     &si, &pi)) {
     WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 0;
     if (GetExitCodeProcess(pi.hProcess, &code)) status = static_cast<int>(code);
@@ -160,10 +159,9 @@ TEST_F(CliTest, SuccessPrintsOneLineOfJson) {
   EXPECT_EQ(r.err, "");
   r = Cli({"list_quotes"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out,
-            R"([{"id":1,"quote_number":"QT-0001","customer_name":"","quote_date":"",)"
-            R"("valid_until":"","total":12.0,"status":"","currency":"USD"}])"
-            "\n");
+  EXPECT_EQ(r.out, R"([{"id":1,"quote_number":"QT-0001","customer_name":"","quote_date":"",)"
+                   R"("valid_until":"","total":12.0,"status":"","currency":"USD"}])"
+                   "\n");
 }
 
 TEST_F(CliTest, ArgumentsFromStandardInput) {
@@ -225,9 +223,9 @@ TEST_F(CliTest, UsageErrorsExitTwoAndHelpExitsZero) {
   EXPECT_NE(r.out.find("usage: quotes-cli"), std::string::npos);
   // The list of commands comes from the command table.
   for (std::string_view name : CommandTable::Names()) {
-    EXPECT_NE(r.out.find(std::string(name) + (name == "open_url" ? "." : ",")),
-              std::string::npos)
-        << name << " missing from:\n" << r.out;
+    EXPECT_NE(r.out.find(std::string(name) + (name == "open_url" ? "." : ",")), std::string::npos)
+        << name << " missing from:\n"
+        << r.out;
   }
   r = RunCli(dir_, {}, {"--version"});
   EXPECT_EQ(r.status, 0);
@@ -247,7 +245,8 @@ TEST(VersionTest, NumbersSpellTheVersion) {
 // its refusal on: here no program is registered for any scheme.
 TEST_F(CliTest, OpenUrlReportsTheSystemsRefusal) {
 #ifdef _WIN32
-  GTEST_SKIP() << "the shell's handlers come from the registry; a test cannot empty them for one run";
+  GTEST_SKIP()
+      << "the shell's handlers come from the registry; a test cannot empty them for one run";
 #else
   const std::string empty = (dir_.path() / "no-handlers").string();
   std::filesystem::create_directories(empty);
@@ -332,7 +331,8 @@ TEST_F(CliTest, DefaultDatabaseIsCreatedInTheDataFolder) {
   r = RunCli(dir_, {{"XDG_DATA_HOME", std::nullopt}, {"HOME", dir_.path().string()}},
              {"list_quotes"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(std::filesystem::exists(dir_.path() / ".local/share/com.marrowfield.quotes/quotes.db"));
+  EXPECT_TRUE(
+      std::filesystem::exists(dir_.path() / ".local/share/com.marrowfield.quotes/quotes.db"));
 }
 #endif
 

@@ -20,8 +20,8 @@ TEST_F(DatabaseTest, FreshFileHasFourTablesAndTheSeedRow) {
             "business,catalog,customers,quotes");
   auto rows = Rows("SELECT id,name,email,phone,address,logo,currency,quote_prefix FROM business");
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "My Business", "", "", "", "NULL", "USD",
-                                               "QT-"}));
+  EXPECT_EQ(rows[0],
+            (std::vector<std::string>{"1", "My Business", "", "", "", "NULL", "USD", "QT-"}));
   // Column defaults as declared.
   Sql("INSERT INTO quotes (quote_number) VALUES ('x')");
   EXPECT_EQ(Rows("SELECT currency,discount_type,discount_value,status FROM quotes")[0],
@@ -99,8 +99,9 @@ TEST_F(DatabaseTest, ReaderHoldingASharedLockDoesNotHoldUpTheStart) {
   sqlite3* reader = nullptr;
   ASSERT_EQ(sqlite3_open(U8(db_path_).c_str(), &reader), SQLITE_OK);
   auto hold_shared_lock = [&] {
-    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM quotes;", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM quotes;", nullptr, nullptr, nullptr),
+        SQLITE_OK);
   };
   hold_shared_lock();
   EXPECT_NO_THROW(OpenDatabase(db_path_, 100));
@@ -130,7 +131,8 @@ TEST(OpenDatabaseTest, SeedColumnsAreCheckedWhenTheRowExists) {
   OpenDatabase(path);
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(U8(path).c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE business; CREATE TABLE business (id INTEGER PRIMARY KEY, "
+  ASSERT_EQ(sqlite3_exec(db,
+                         "DROP TABLE business; CREATE TABLE business (id INTEGER PRIMARY KEY, "
                          "name TEXT); INSERT INTO business VALUES (1, 'x')",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
@@ -214,9 +216,11 @@ TEST(AppDataDirTest, FollowsXdgDataHomeThenHome) {
   setenv("XDG_DATA_HOME", "/data/xdg", 1);
   EXPECT_EQ(AppDataDir(), std::filesystem::path("/data/xdg/com.marrowfield.quotes"));
   setenv("XDG_DATA_HOME", "relative/path", 1);  // not absolute: ignored
-  EXPECT_EQ(AppDataDir(), std::filesystem::path("/home/someone/.local/share/com.marrowfield.quotes"));
+  EXPECT_EQ(AppDataDir(),
+            std::filesystem::path("/home/someone/.local/share/com.marrowfield.quotes"));
   setenv("XDG_DATA_HOME", "", 1);
-  EXPECT_EQ(AppDataDir(), std::filesystem::path("/home/someone/.local/share/com.marrowfield.quotes"));
+  EXPECT_EQ(AppDataDir(),
+            std::filesystem::path("/home/someone/.local/share/com.marrowfield.quotes"));
   unsetenv("XDG_DATA_HOME");
   unsetenv("HOME");
   EXPECT_EQ(AppDataDir(), std::nullopt);

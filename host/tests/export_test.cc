@@ -97,11 +97,20 @@ TEST_F(ExportTest, NoQuotesGivesTheHeaderAlone) {
 }
 
 TEST_F(ExportTest, RowsNewestFirstWithFormattedFields) {
-  Ok("save_quote", {{"quote", {{"quote_number", "QT-0001"}, {"quote_date", "2030-12-31"},
-                               {"customer_name", " Lead Space"}, {"subtotal", 1500}, {"tax", 7.5},
-                               {"total", 1612.5}, {"notes", "a,b"}, {"status", "sent"}}}});
-  Ok("save_quote", {{"quote", {{"quote_number", "QT-0002"}, {"quote_date", "2020-01-01"},
-                               {"notes", "say \"hi\"\nbye"}, {"currency", "EUR"}}}});
+  Ok("save_quote", {{"quote",
+                     {{"quote_number", "QT-0001"},
+                      {"quote_date", "2030-12-31"},
+                      {"customer_name", " Lead Space"},
+                      {"subtotal", 1500},
+                      {"tax", 7.5},
+                      {"total", 1612.5},
+                      {"notes", "a,b"},
+                      {"status", "sent"}}}});
+  Ok("save_quote", {{"quote",
+                     {{"quote_number", "QT-0002"},
+                      {"quote_date", "2020-01-01"},
+                      {"notes", "say \"hi\"\nbye"},
+                      {"currency", "EUR"}}}});
   Sql("UPDATE quotes SET discount_value=NULL WHERE id=1");
   EXPECT_EQ(ExportText(), std::string(kHeader) +
                               "QT-0002,2020-01-01,,,,,,EUR,0,0,0,0,\"say \"\"hi\"\"\nbye\"\r\n"
@@ -121,16 +130,17 @@ TEST_F(ExportTest, DialogGetsDefaultNameAndCsvFilter) {
   EXPECT_EQ(Call("export_csv").text, "null");
   ASSERT_EQ(desktop_.proposed_names.size(), 1u);
   EXPECT_EQ(desktop_.proposed_names[0], "quotes_" + One("SELECT date('now','localtime')") + ".csv");
-  EXPECT_TRUE(std::regex_match(desktop_.proposed_names[0],
-                               std::regex(R"(quotes_\d{4}-\d{2}-\d{2}\.csv)")));
+  EXPECT_TRUE(
+      std::regex_match(desktop_.proposed_names[0], std::regex(R"(quotes_\d{4}-\d{2}-\d{2}\.csv)")));
   EXPECT_EQ(desktop_.last_filter.name, "CSV");
   EXPECT_EQ(desktop_.last_filter.extensions, std::vector<std::string>{"csv"});
 }
 
 TEST_F(ExportTest, CancelLeavesFileAndChoiceReplacesIt) {
   const auto target = dir_.path() / "quotes.csv";
-  WriteFile(target, "old content that is longer than the new file will be ......................"
-                    "............................................................");
+  WriteFile(target,
+            "old content that is longer than the new file will be ......................"
+            "............................................................");
   desktop_.next_path.reset();
   EXPECT_EQ(Call("export_csv").text, "null");
   EXPECT_EQ(ReadFile(target).substr(0, 11), "old content");
@@ -144,13 +154,14 @@ TEST_F(ExportTest, CancelLeavesFileAndChoiceReplacesIt) {
   EXPECT_EQ(Json::parse(r.text), U8(target));
   EXPECT_EQ(ReadFile(target), kHeader);
 #ifndef _WIN32
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its permissions";
 #endif
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
                           std::filesystem::directory_iterator()),
-            2) << "a temporary file was left behind";
+            2)
+      << "a temporary file was left behind";
 }
 
 TEST_F(ExportTest, NonAsciiFileNameIsKept) {
@@ -221,7 +232,7 @@ TEST_F(ExportTest, FailedWritesLeaveOldFileAndNoTemporary) {
   }
 #else
   // The write itself fails part-way: a file-size limit below the export.
-  struct rlimit old_limit{};
+  struct rlimit old_limit {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
   auto old_handler = signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = old_limit;
@@ -245,7 +256,8 @@ TEST_F(ExportTest, FailedWritesLeaveOldFileAndNoTemporary) {
   EXPECT_EQ(ReadFile(target), "precious");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                           std::filesystem::directory_iterator()),
-            1) << "a temporary file was left behind";
+            1)
+      << "a temporary file was left behind";
 }
 
 // An export killed mid-write leaves its hidden temporary; the next export to
@@ -321,7 +333,7 @@ TEST(SafeFileTest, DeviceIsWrittenInPlaceNotReplaced) {
   CloseHandle(h);
 #else
   EXPECT_EQ(ReplaceFileContent("/dev/null", "abc"), std::nullopt);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
 #endif
@@ -337,7 +349,7 @@ TEST(SafeFileTest, WritesNewFileWithUsualPermissions) {
   EXPECT_EQ(ReplaceFileContent(path.string(), "abc"), std::nullopt);
   umask(old_mask);
   EXPECT_EQ(ReadFile(path), "abc");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 #endif

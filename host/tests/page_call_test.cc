@@ -45,9 +45,9 @@ TEST_F(PageCallTest, ReadsNameAndArgumentWhole) {
 }
 
 TEST_F(PageCallTest, RefusesWhatIsNotAPairOfStrings) {
-  for (const char* script : {"'pageSize'", "''", "({0: 'a', 1: 'b', length: 2})", "[]",
-                             "['pageSize']", "[1, '']", "['a', null]", "['a', {}]",
-                             "[new String('a'), 'b']", "null", "undefined"}) {
+  for (const char* script :
+       {"'pageSize'", "''", "({0: 'a', 1: 'b', length: 2})", "[]", "['pageSize']", "[1, '']",
+        "['a', null]", "['a', {}]", "[new String('a'), 'b']", "null", "undefined"}) {
     SCOPED_TRACE(script);
     EXPECT_FALSE(Read(script).has_value());
   }

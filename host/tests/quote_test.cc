@@ -12,13 +12,22 @@ namespace {
 using QuoteTest = DbTest;
 
 Json FullQuote() {
-  return {{"quote_number", "QT-0007"}, {"customer_name", "Harbor Bakery"},
-          {"customer_email", "orders@harbor.example"}, {"customer_phone", "+1 (214) 555-1234"},
-          {"customer_address", "1 Quay St\nPortside"}, {"quote_date", "2025-03-05"},
+  return {{"quote_number", "QT-0007"},
+          {"customer_name", "Harbor Bakery"},
+          {"customer_email", "orders@harbor.example"},
+          {"customer_phone", "+1 (214) 555-1234"},
+          {"customer_address", "1 Quay St\nPortside"},
+          {"quote_date", "2025-03-05"},
           {"valid_until", "2025-04-04"},
-          {"items", R"([{"description":"Shelf","qty":2,"price":75}])"}, {"subtotal", 150},
-          {"tax", 7.5}, {"total", 161.25}, {"notes", "Thanks"}, {"currency", "EUR"},
-          {"discount_type", "flat"}, {"discount_value", 0.5}, {"status", "accepted"}};
+          {"items", R"([{"description":"Shelf","qty":2,"price":75}])"},
+          {"subtotal", 150},
+          {"tax", 7.5},
+          {"total", 161.25},
+          {"notes", "Thanks"},
+          {"currency", "EUR"},
+          {"discount_type", "flat"},
+          {"discount_value", 0.5},
+          {"status", "accepted"}};
 }
 
 TEST_F(QuoteTest, SaveThenGetRoundTripsEveryField) {
@@ -79,7 +88,9 @@ Json PageRecords(const Json& page) {
   const size_t rows = page.at("id").size();
   for (auto& [key, column] : page.items()) {
     if (column.is_object()) {
-      EXPECT_EQ(column.at("refs").get_ref<const std::string&>().size(), rows * column.at("width").get<size_t>()) << key;
+      EXPECT_EQ(column.at("refs").get_ref<const std::string&>().size(),
+                rows * column.at("width").get<size_t>())
+          << key;
     }
   }
   Json records = Json::array();
@@ -99,8 +110,10 @@ TEST_F(QuoteTest, ListPagesWalkTheWholeListByKeyset) {
   const Json empty = Ok("list_quotes_page", {{"limit", 5}});
   const std::string no_texts = R"({"texts":[],"width":1,"refs":""})";
   std::string expected = R"({"id":[])";
-  for (const char* key : {"quote_number", "customer_name", "quote_date", "valid_until", "total", "status", "currency"}) {
-    expected.append(",\"").append(key).append("\":").append(std::string_view(key) == "total" ? "[]" : no_texts);
+  for (const char* key : {"quote_number", "customer_name", "quote_date", "valid_until", "total",
+                          "status", "currency"}) {
+    expected.append(",\"").append(key).append("\":").append(
+        std::string_view(key) == "total" ? "[]" : no_texts);
   }
   EXPECT_EQ(empty.dump(), expected + "}");
   Sql("INSERT INTO quotes (id, quote_number) VALUES (-4, 'N'), (0, 'Z')");
@@ -117,8 +130,8 @@ TEST_F(QuoteTest, ListPagesWalkTheWholeListByKeyset) {
     while (!page.empty()) {
       EXPECT_LE(page.size(), static_cast<size_t>(limit));
       for (const Json& r : page) walked.push_back(r);
-      page = PageRecords(
-          Ok("list_quotes_page", {{"before_id", page.back()["id"]}, {"limit", limit}}));
+      page =
+          PageRecords(Ok("list_quotes_page", {{"before_id", page.back()["id"]}, {"limit", limit}}));
     }
     EXPECT_EQ(walked, all) << "limit " << limit;
   }
@@ -148,7 +161,8 @@ TEST_F(QuoteTest, ListPageReferenceWidthFollowsTheNumberOfTexts) {
     Sql("DELETE FROM quotes");
     // Each name twice in a row: half the texts distinct, so never plain.
     Sql("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < " +
-        std::to_string(2 * texts - 1) + ") INSERT INTO quotes (customer_name) SELECT 'C' || (i / 2) FROM k");
+        std::to_string(2 * texts - 1) +
+        ") INSERT INTO quotes (customer_name) SELECT 'C' || (i / 2) FROM k");
     const Json page = Ok("list_quotes_page", {{"limit", 2 * texts}});
     ASSERT_TRUE(page["customer_name"].is_object()) << texts;
     EXPECT_EQ(page["customer_name"]["texts"].size(), static_cast<size_t>(texts));
@@ -162,7 +176,8 @@ TEST_F(QuoteTest, ListPageReferenceWidthFollowsTheNumberOfTexts) {
 TEST_F(QuoteTest, ListPageSendsDistinctTextsPlain) {
   Sql("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 3000) "
       "INSERT INTO quotes (quote_number, customer_name, quote_date, status) "
-      "SELECT 'QT-' || i, 'Customer ' || (i % 7), CASE WHEN i <= 1500 THEN 'd' || i END, 'sent' FROM k");
+      "SELECT 'QT-' || i, 'Customer ' || (i % 7), CASE WHEN i <= 1500 THEN 'd' || i END, 'sent' "
+      "FROM k");
   const Json all = Ok("list_quotes");
   const Json page = Ok("list_quotes_page", {{"limit", 3000}});
   ASSERT_TRUE(page["quote_number"].is_array());
@@ -281,12 +296,8 @@ TEST_F(QuoteTest, BlankCurrencyStoresUsd) {
     Json currency;  // null: key absent
     const char* stored;
   } cases[] = {
-      {nullptr, "USD"},
-      {"", "USD"},
-      {"   ", "USD"},
-      {"\t\u00A0\u3000\u2028", "USD"},
-      {" EUR ", " EUR "},
-      {"\u200B", "\u200B"},  // zero-width space is not White_Space
+      {nullptr, "USD"},   {"", "USD"},          {"   ", "USD"}, {"\t\u00A0\u3000\u2028", "USD"},
+      {" EUR ", " EUR "}, {"\u200B", "\u200B"},  // zero-width space is not White_Space
   };
   for (const Case& c : cases) {
     Json q = Json::object();
@@ -305,20 +316,21 @@ TEST_F(QuoteTest, CustomerAutoSave) {
       {"  Acme Ltd  ", "first@acme.example", 1},  // filed trimmed
       {"acme ltd", "second@acme.example", 1},     // ASCII case folded: none
       {"ACME LTD", "", 1},
-      {" \t\u00A0", "", 1},                       // blank: none
+      {" \t\u00A0", "", 1},  // blank: none
       {"", "", 1},
       {"école", "", 2},
-      {"ÉCOLE", "", 3},                           // non-ASCII letters are not folded
+      {"ÉCOLE", "", 3},  // non-ASCII letters are not folded
   };
   for (const Step& s : steps) {
-    Ok("save_quote", {{"quote", {{"customer_name", s.name}, {"customer_email", s.email},
-                                 {"customer_phone", " 555 "}}}});
+    Ok("save_quote",
+       {{"quote",
+         {{"customer_name", s.name}, {"customer_email", s.email}, {"customer_phone", " 555 "}}}});
     EXPECT_EQ(One("SELECT count(*) FROM customers"), std::to_string(s.customers_after)) << s.name;
   }
   auto acme = Rows("SELECT name,email,phone,address,notes FROM customers WHERE name LIKE 'acme%'");
   ASSERT_EQ(acme.size(), 1u);
-  EXPECT_EQ(acme[0], (std::vector<std::string>{"Acme Ltd", "first@acme.example", " 555 ", "",
-                                               "NULL"}));
+  EXPECT_EQ(acme[0],
+            (std::vector<std::string>{"Acme Ltd", "first@acme.example", " 555 ", "", "NULL"}));
   // The quote keeps the name as sent.
   EXPECT_EQ(One("SELECT customer_name FROM quotes WHERE id=1"), "  Acme Ltd  ");
 }
@@ -398,8 +410,7 @@ TEST_F(QuoteTest, DuplicateUsesNewestNumberAndBusinessPrefix) {
             "QT-0008");
   // Empty stored prefix is used as it is.
   Sql("INSERT INTO business (id, quote_prefix) VALUES (1, '')");
-  EXPECT_EQ(Ok("get_quote", {{"id", Ok("duplicate_quote", {{"id", 1}})}})["quote_number"],
-            "0009");
+  EXPECT_EQ(Ok("get_quote", {{"id", Ok("duplicate_quote", {{"id", 1}})}})["quote_number"], "0009");
 }
 
 TEST_F(QuoteTest, DuplicateOfNullsCopiesReadDefaults) {

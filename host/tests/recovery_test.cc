@@ -34,7 +34,8 @@ class RecoveryTest : public DbTest {
 
 TEST_F(RecoveryTest, KeepsReplacesAndForgetsTheWorkWithoutTouchingTheQuotes) {
   EXPECT_EQ(Ok("load_recovery"), Json());  // nothing kept
-  const Json state = {{"id", 7}, {"fields", {{"fNum", "QT-0007"}, {"fNotes", "two\nlines \u2014 \u20a6"}}},
+  const Json state = {{"id", 7},
+                      {"fields", {{"fNum", "QT-0007"}, {"fNotes", "two\nlines \u2014 \u20a6"}}},
                       {"scroll", 120}};
   EXPECT_EQ(Ok("save_recovery", {{"text", state.dump()}}), Json());
   Json got = Ok("load_recovery");
@@ -90,7 +91,8 @@ TEST_F(RecoveryTest, AFileThatCannotBeReadIsSetAsideAndReportedNeverDeleted) {
   const std::vector<Case> cases = {
       {"garbage", "\x01\x02not json at all", false},
       {"empty", "", false},
-      {"cut short", "{\"format\":1,\"saved_at\":\"2026-01-01T00:00:00Z\",\"state\":{\"fNum\":\"QT", false},
+      {"cut short", "{\"format\":1,\"saved_at\":\"2026-01-01T00:00:00Z\",\"state\":{\"fNum\":\"QT",
+       false},
       {"another format", "{\"format\":2,\"saved_at\":\"x\",\"state\":{}}", false},
       {"state not an object", "{\"format\":1,\"saved_at\":\"x\",\"state\":[1]}", false},
       {"a folder", "", true},
@@ -133,7 +135,9 @@ TEST_F(DbTest, WithoutADataFolderTheRecoveryCommandsFailAndAppInfoHasNoPaths) {
     EXPECT_NE(error.find("no data folder"), std::string::npos) << error;
   }
   const Json info = Ok("get_app_info");
-  EXPECT_EQ(info, Json({{"version", std::string(config::kVersion)}, {"data_folder", ""}, {"database", ""}}));
+  EXPECT_EQ(
+      info,
+      Json({{"version", std::string(config::kVersion)}, {"data_folder", ""}, {"database", ""}}));
 }
 
 TEST_F(RecoveryTest, AppInfoNamesTheDataFolderAndTheDatabase) {

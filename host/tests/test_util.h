@@ -29,7 +29,9 @@ namespace quotes::testing {
 using Json = nlohmann::ordered_json;
 
 // A path as the UTF-8 text the program's interfaces take.
-inline std::string U8(const std::filesystem::path& p) { return platform::PathToUtf8(p); }
+inline std::string U8(const std::filesystem::path& p) {
+  return platform::PathToUtf8(p);
+}
 
 class TempDir {
  public:
@@ -147,10 +149,10 @@ class DbTest : public ::testing::Test {
         std::vector<std::string> row;
         for (int i = 0; i < sqlite3_column_count(st); ++i) {
           const unsigned char* t = sqlite3_column_text(st, i);
-          row.push_back(sqlite3_column_type(st, i) == SQLITE_NULL
-                            ? "NULL"
-                            : std::string(reinterpret_cast<const char*>(t),
-                                          sqlite3_column_bytes(st, i)));
+          row.push_back(
+              sqlite3_column_type(st, i) == SQLITE_NULL
+                  ? "NULL"
+                  : std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(st, i)));
         }
         rows.push_back(row);
       }

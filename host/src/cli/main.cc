@@ -125,8 +125,8 @@ bool TakeValue(int argc, char** argv, int* i, std::string_view opt, std::string_
 }
 
 bool StartsWithOption(std::string_view arg, std::string_view opt) {
-  return arg == opt || (arg.size() > opt.size() && arg.substr(0, opt.size()) == opt &&
-                        arg[opt.size()] == '=');
+  return arg == opt ||
+         (arg.size() > opt.size() && arg.substr(0, opt.size()) == opt && arg[opt.size()] == '=');
 }
 
 int Run(int argc, char** argv) {
@@ -180,8 +180,8 @@ int Run(int argc, char** argv) {
   std::string args_json = opt.args.value_or("{}");
   if (args_json == "-") {
     args_json.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    if (std::cin.bad()) return Failure(std::string("cannot read standard input: ") +
-                                       std::strerror(errno));
+    if (std::cin.bad())
+      return Failure(std::string("cannot read standard input: ") + std::strerror(errno));
   }
 
   std::filesystem::path db_path;

@@ -70,7 +70,7 @@ std::string IntegerProblem(const Json& v, int64_t* out) {
 }
 
 [[noreturn]] void FieldFail(std::string_view command, const char* key, std::string_view field,
-                          const std::string& reason) {
+                            const std::string& reason) {
   Fail(command, key, "field `" + std::string(field) + "`: " + reason);
 }
 
@@ -110,8 +110,9 @@ int64_t IntInRange(const Json& args, std::string_view command, const char* key, 
   assert(lo <= hi);
   const int64_t value = Id(args, command, key);
   if (value < lo || value > hi) {
-    Fail(command, key, "expected an integer from " + std::to_string(lo) + " to " +
-                           std::to_string(hi) + ", found " + std::to_string(value));
+    Fail(command, key,
+         "expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi) +
+             ", found " + std::to_string(value));
   }
   return value;
 }

@@ -25,7 +25,9 @@ static_assert(InsertsBoundFields(kInsertSql, "INSERT INTO catalog", kCatalogFiel
 
 }  // namespace
 
-std::string ListCatalog(DbState& state) { return RowsAsJson(state, kListSql, kCatalogFields); }
+std::string ListCatalog(DbState& state) {
+  return RowsAsJson(state, kListSql, kCatalogFields);
+}
 
 std::string SaveCatalogItem(DbState& state, const CatalogInput& item) {
   if (text::IsBlank(item.name)) throw CommandError(kNameRequiredText);

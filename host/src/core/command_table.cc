@@ -132,8 +132,7 @@ constexpr std::array<Entry, 32> kCommands = {{
        return std::string("null");
      }},
     {"get_app_info", false, false, [](const Context& x) { return AppInfo(x); }},
-    {"export_csv", true, true,
-     [](const Context& x) { return c::ExportCsv(*x.state, *x.desktop); }},
+    {"export_csv", true, true, [](const Context& x) { return c::ExportCsv(*x.state, *x.desktop); }},
     {"backup_database", true, true,
      [](const Context& x) { return c::BackupDatabase(*x.state, *x.desktop); }},
     {"restore_database", true, true,
@@ -192,7 +191,9 @@ CommandTable::CommandTable(DbState* state, Desktop* desktop) : state_(state), de
 CommandTable::CommandTable(DbState* state, Desktop* desktop, ListReadAhead* list_ahead)
     : state_(state), desktop_(desktop), list_ahead_(list_ahead) {}
 
-void CommandTable::UseDataFolder(const std::filesystem::path& folder) { recovery_.emplace(folder); }
+void CommandTable::UseDataFolder(const std::filesystem::path& folder) {
+  recovery_.emplace(folder);
+}
 
 Reply CommandTable::Invoke(std::string_view name, std::string_view args_json) {
   try {
@@ -209,9 +210,9 @@ Reply CommandTable::Invoke(std::string_view name, std::string_view args_json) {
       return Fail("no desktop is available for command `" + std::string(name) + "`");
     }
     const args::Json args = args::ParseObject(entry->name, args_json);
-    return Reply{true, entry->handler(Context{entry->name, state_, desktop_, list_ahead_,
-                                              &chosen_, &pending_import_,
-                                              recovery_ ? &*recovery_ : nullptr, args})};
+    return Reply{
+        true, entry->handler(Context{entry->name, state_, desktop_, list_ahead_, &chosen_,
+                                     &pending_import_, recovery_ ? &*recovery_ : nullptr, args})};
   } catch (const CommandError& e) {
     return Fail(e.what());
   } catch (const std::exception& e) {

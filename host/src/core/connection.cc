@@ -33,7 +33,9 @@ Connection& Connection::operator=(Connection&& other) noexcept {
   return *this;
 }
 
-Connection::~Connection() { Close(); }
+Connection::~Connection() {
+  Close();
+}
 
 void Connection::Close() {
   // Returns SQLITE_OK for any valid handle and for null.
@@ -42,7 +44,9 @@ void Connection::Close() {
   db_ = nullptr;
 }
 
-void Connection::ThrowLastError() const { throw DbError(sqlite3_errmsg(db_)); }
+void Connection::ThrowLastError() const {
+  throw DbError(sqlite3_errmsg(db_));
+}
 
 void Connection::ExecBatch(const char* sql) {
   char* err = nullptr;
@@ -56,8 +60,7 @@ void Connection::ExecBatch(const char* sql) {
 
 Statement Connection::Prepare(std::string_view sql) {
   sqlite3_stmt* stmt = nullptr;
-  const int rc =
-      sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+  const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt);
     ThrowLastError();
@@ -66,7 +69,9 @@ Statement Connection::Prepare(std::string_view sql) {
   return Statement(db_, stmt);
 }
 
-int64_t Connection::LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+int64_t Connection::LastInsertRowId() const {
+  return sqlite3_last_insert_rowid(db_);
+}
 
 uint64_t Connection::FileSize() const {
   // Asked of SQLite's own file handle: no second opening of the path, which
@@ -101,7 +106,9 @@ const char* StorageClassName(int sqlite_type) {
 Statement::Statement(Statement&& other) noexcept
     : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+  sqlite3_finalize(stmt_);
+}
 
 void Statement::BindInt(int index, int64_t value) {
   if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) throw DbError(sqlite3_errmsg(db_));
@@ -136,7 +143,9 @@ void Statement::StepOneRow() {
   if (!Step()) throw DbError(kNoRowsText);
 }
 
-int Statement::ColumnType(int col) const { return sqlite3_column_type(stmt_, col); }
+int Statement::ColumnType(int col) const {
+  return sqlite3_column_type(stmt_, col);
+}
 
 void Statement::ThrowInvalidType(int col, const char* detail) const {
   const char* name = sqlite3_column_name(stmt_, col);

@@ -26,7 +26,9 @@ static_assert(InsertsBoundFields(kInsertSql, "INSERT INTO customers", kCustomerF
 
 }  // namespace
 
-std::string ListCustomers(DbState& state) { return RowsAsJson(state, kListSql, kCustomerFields); }
+std::string ListCustomers(DbState& state) {
+  return RowsAsJson(state, kListSql, kCustomerFields);
+}
 
 std::string SaveCustomer(DbState& state, const CustomerInput& c) {
   if (text::IsBlank(c.name)) throw CommandError(kNameRequiredText);

@@ -36,7 +36,9 @@ constexpr bool ListsColumns(std::string_view sql, std::string_view head,
 
 namespace internal {
 
-constexpr bool IsSqlSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+constexpr bool IsSqlSpace(char c) {
+  return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
 
 // Reads a statement from the front, whitespace aside (so a statement may be
 // laid out over lines as it reads best).

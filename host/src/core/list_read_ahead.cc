@@ -102,7 +102,9 @@ ListReadAhead::ListReadAhead(DbState& state, int64_t first_limit, int64_t page_l
   ended_ = true;
 }
 
-ListReadAhead::~ListReadAhead() { Stop(); }
+ListReadAhead::~ListReadAhead() {
+  Stop();
+}
 
 void ListReadAhead::Stop() {
   {

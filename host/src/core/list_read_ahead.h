@@ -93,9 +93,9 @@ class ListReadAhead {
   std::mutex mu_;
   std::condition_variable cv_;
   // Guarded by mu_.
-  bool ended_ = false;                  // Take gives nothing more
-  std::optional<Key> pending_;          // the page the thread reads now or next
-  std::deque<Page> ready_;              // read, not yet taken, in order
+  bool ended_ = false;          // Take gives nothing more
+  std::optional<Key> pending_;  // the page the thread reads now or next
+  std::deque<Page> ready_;      // read, not yet taken, in order
   size_t ready_bytes_ = 0;
   // The thread's second connection, handed over once it has read
   // base_version_ and never used by the thread again; only ever asked for

@@ -8,7 +8,9 @@ std::filesystem::path PathFromUtf8(std::string_view text) {
   return std::filesystem::path(std::string(text));
 }
 
-std::string PathToUtf8(const std::filesystem::path& path) { return path.string(); }
+std::string PathToUtf8(const std::filesystem::path& path) {
+  return path.string();
+}
 
 std::optional<std::filesystem::path> UserDataFolder() {
   const char* xdg = std::getenv("XDG_DATA_HOME");

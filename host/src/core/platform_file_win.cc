@@ -13,8 +13,8 @@ namespace quotes::platform {
 
 std::wstring Utf8ToWide(std::string_view text) {
   if (text.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring out(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
   return out;
@@ -22,8 +22,8 @@ std::wstring Utf8ToWide(std::string_view text) {
 
 std::string WideToUtf8(std::wstring_view text) {
   if (text.empty()) return std::string();
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                    nullptr, 0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                    0, nullptr, nullptr);
   std::string out(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
                       nullptr, nullptr);
@@ -48,7 +48,9 @@ std::filesystem::path PathFromUtf8(std::string_view text) {
   return std::filesystem::path(Utf8ToWide(text));
 }
 
-std::string PathToUtf8(const std::filesystem::path& path) { return WideToUtf8(path.native()); }
+std::string PathToUtf8(const std::filesystem::path& path) {
+  return WideToUtf8(path.native());
+}
 
 void* SystemFunction(const wchar_t* dll, const char* name) {
   HMODULE module = GetModuleHandleW(dll);
@@ -61,8 +63,8 @@ std::optional<std::filesystem::path> UserDataFolder() {
   // Loaded here, not linked: only a run without --db asks for the folder.
   const auto get_folder = reinterpret_cast<decltype(&SHGetKnownFolderPath)>(
       SystemFunction(L"shell32.dll", "SHGetKnownFolderPath"));
-  const auto free_memory = reinterpret_cast<decltype(&CoTaskMemFree)>(
-      SystemFunction(L"ole32.dll", "CoTaskMemFree"));
+  const auto free_memory =
+      reinterpret_cast<decltype(&CoTaskMemFree)>(SystemFunction(L"ole32.dll", "CoTaskMemFree"));
   if (get_folder == nullptr || free_memory == nullptr) return std::nullopt;
   wchar_t* folder = nullptr;
   const HRESULT hr = get_folder(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &folder);

@@ -1,4 +1,5 @@
-// Quote commands: list_quotes, list_quotes_page, get_list_record, get_quote, save_quote, delete_quote, duplicate_quote.
+// Quote commands: list_quotes, list_quotes_page, get_list_record, get_quote, save_quote,
+// delete_quote, duplicate_quote.
 #include <cassert>
 #include <limits>
 
@@ -44,13 +45,17 @@ constexpr const char* kUpdateSql =
 constexpr const char* kInsertSql =
     "INSERT INTO quotes\n"
     "  (quote_number,customer_name,customer_email,customer_phone,customer_address,\n"
-    "  quote_date,valid_until,items,subtotal,tax,total,notes,currency,discount_type,discount_value,status)\n"
+    "  "
+    "quote_date,valid_until,items,subtotal,tax,total,notes,currency,discount_type,discount_value,"
+    "status)\n"
     "  VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16)";
 
 constexpr const char* kDuplicateSql =
     "INSERT INTO quotes\n"
     "  (quote_number,customer_name,customer_email,customer_phone,customer_address,\n"
-    "  quote_date,valid_until,items,subtotal,tax,total,notes,currency,discount_type,discount_value,status)\n"
+    "  "
+    "quote_date,valid_until,items,subtotal,tax,total,notes,currency,discount_type,discount_value,"
+    "status)\n"
     "  VALUES (?1,?2,?3,?4,?5,?6,'',?7,?8,?9,?10,?11,?12,?13,?14,'draft')";
 
 static_assert(ListsColumns(kQuoteColumns, "", kQuoteFields, ""));
@@ -89,7 +94,8 @@ void AutoSaveCustomer(Connection& conn, const QuoteInput& q) {
     // A failed look-up files the customer all the same.
   }
   try {
-    Statement ins = conn.Prepare("INSERT INTO customers (name,email,phone,address) VALUES (?1,?2,?3,?4)");
+    Statement ins =
+        conn.Prepare("INSERT INTO customers (name,email,phone,address) VALUES (?1,?2,?3,?4)");
     ins.BindText(1, name);
     ins.BindText(2, q.customer_email);
     ins.BindText(3, q.customer_phone);
@@ -157,8 +163,7 @@ std::string GetListRecord(DbState& state, int64_t id) {
 }
 
 std::string GetQuote(DbState& state, int64_t id) {
-  const QuoteInput q =
-      state.WithConnection([&](Connection& conn) { return ReadQuote(conn, id); });
+  const QuoteInput q = state.WithConnection([&](Connection& conn) { return ReadQuote(conn, id); });
   std::string out;
   AppendRecordJson(out, q, kQuoteFields);
   return out;

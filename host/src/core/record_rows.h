@@ -152,7 +152,8 @@ struct TextHash {
 // 50,000 numbers. A row that cannot be read throws DbError, and nothing is
 // returned for any row.
 // `rows_hint`, when known (a page's limit), sizes the buffers up front.
-inline constexpr char kRefDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+inline constexpr char kRefDigits[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 template <typename R, size_t N>
 void AppendColumnsJson(std::string& out, Statement& st, const std::array<Field<R>, N>& fields,
@@ -161,7 +162,7 @@ void AppendColumnsJson(std::string& out, Statement& st, const std::array<Field<R
   struct Column {
     std::string values;  // numbers, or a text column's texts once plain
     bool plain = false;
-    std::string texts;   // by reference: the distinct texts
+    std::string texts;  // by reference: the distinct texts
     std::vector<uint32_t> refs;
     std::unordered_map<std::string, uint32_t, internal::TextHash, std::equal_to<>> seen;
 
@@ -170,7 +171,8 @@ void AppendColumnsJson(std::string& out, Statement& st, const std::array<Field<R
     void MakePlain(size_t rows) {
       std::vector<std::string_view> by_ref(seen.size());
       for (const auto& [text, ref] : seen) by_ref[ref] = text;
-      values.reserve((texts.size() / std::max<size_t>(seen.size(), 1) + 1) * std::max(rows, refs.size()));
+      values.reserve((texts.size() / std::max<size_t>(seen.size(), 1) + 1) *
+                     std::max(rows, refs.size()));
       for (size_t row = 0; row < refs.size(); ++row) {
         if (row > 0) values.push_back(',');
         json_out::AppendString(values, by_ref[refs[row]]);
@@ -248,7 +250,8 @@ void AppendColumnsJson(std::string& out, Statement& st, const std::array<Field<R
       json_out::AppendInt(out, width);
       out.append(",\"refs\":\"");
       for (const uint32_t ref : c.refs) {
-        for (int digit = width - 1; digit >= 0; --digit) out.push_back(kRefDigits[(ref >> (6 * digit)) & 63]);
+        for (int digit = width - 1; digit >= 0; --digit)
+          out.push_back(kRefDigits[(ref >> (6 * digit)) & 63]);
       }
       out.append("\"}");
     } else {

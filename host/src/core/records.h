@@ -55,9 +55,9 @@ inline constexpr std::array<Field<QuoteInput>, 17> kQuoteFields = {
 
 // The short form of a quote in list_quotes' result.
 inline constexpr auto kQuoteListFields =
-    Pick(kQuoteFields, std::array<std::string_view, 8>{"id", "quote_number", "customer_name",
-                                                      "quote_date", "valid_until", "total",
-                                                      "status", "currency"});
+    Pick(kQuoteFields,
+         std::array<std::string_view, 8>{"id", "quote_number", "customer_name", "quote_date",
+                                         "valid_until", "total", "status", "currency"});
 
 // A name with contact details, as the business and every customer carry them.
 struct Contact {

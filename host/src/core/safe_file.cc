@@ -15,7 +15,9 @@
 namespace quotes {
 namespace {
 
-std::string ErrorText(int err) { return std::strerror(err); }
+std::string ErrorText(int err) {
+  return std::strerror(err);
+}
 
 // Writes all of `data` to `fd`; false with errno set on failure.
 bool WriteAll(int fd, std::string_view data) {
@@ -62,7 +64,7 @@ std::optional<std::string> ReplaceFileContent(const std::string& path, std::stri
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
 
-  struct stat old_st{};
+  struct stat old_st {};
   const bool had_file = ::stat(target.c_str(), &old_st) == 0;
   if (had_file && S_ISDIR(old_st.st_mode)) return ErrorText(EISDIR);
   // A device or a pipe cannot be replaced by renaming; it is written in place.

@@ -31,13 +31,14 @@ const Gio& LoadGio() {
                        (why ? why : "libgio-2.0.so.0 not found");
       return;
     }
-    gio.launch = reinterpret_cast<decltype(gio.launch)>(
-        dlsym(lib, "g_app_info_launch_default_for_uri"));
+    gio.launch =
+        reinterpret_cast<decltype(gio.launch)>(dlsym(lib, "g_app_info_launch_default_for_uri"));
     gio.error_free = reinterpret_cast<decltype(gio.error_free)>(dlsym(lib, "g_error_free"));
     if (gio.launch == nullptr || gio.error_free == nullptr) {
       gio.launch = nullptr;
-      gio.load_error = "cannot load the system's link handler: libgio-2.0.so.0 lacks "
-                       "g_app_info_launch_default_for_uri";
+      gio.load_error =
+          "cannot load the system's link handler: libgio-2.0.so.0 lacks "
+          "g_app_info_launch_default_for_uri";
     }
   });
   return gio;
@@ -50,8 +51,8 @@ std::optional<std::string> OpenWithSystem(const std::string& url) {
   if (gio.launch == nullptr) return gio.load_error;
   GError* error = nullptr;
   if (gio.launch(url.c_str(), nullptr, &error)) return std::nullopt;
-  std::string text = (error && error->message && *error->message) ? error->message
-                                                                   : kLinkNotOpenedText;
+  std::string text =
+      (error && error->message && *error->message) ? error->message : kLinkNotOpenedText;
   if (error) gio.error_free(error);
   return text;
 }

@@ -22,7 +22,9 @@ bool IsWhiteSpace(char32_t cp);
 std::string_view TrimWhiteSpace(std::string_view s);
 
 // Empty, or made only of White_Space characters.
-inline bool IsBlank(std::string_view s) { return TrimWhiteSpace(s).empty(); }
+inline bool IsBlank(std::string_view s) {
+  return TrimWhiteSpace(s).empty();
+}
 
 }  // namespace quotes::text
 

@@ -9,8 +9,7 @@ namespace quotes {
 
 inline constexpr const char* kRefusedUrlText =
     "refused to open link: only mailto:, tel:, http: and https: links are allowed";
-inline constexpr const char* kNulInUrlText =
-    "refused to open link: it contains a NUL character";
+inline constexpr const char* kNulInUrlText = "refused to open link: it contains a NUL character";
 // When the system refused a link without saying why.
 inline constexpr const char* kLinkNotOpenedText = "the system could not open the link";
 

@@ -68,12 +68,15 @@ Bridge::Bridge(WebKitUserContentManager* manager, WebKitWebView* view, CommandTa
     : table_(table),
       invoke_(manager, view, kHandlerName, kBridgeScript,
               {"invoke: not allowed from this page", "invoke: malformed call"},
-              [this](PageCall call, ChannelReply reply) { OnInvoke(std::move(call), std::move(reply)); }) {
+              [this](PageCall call, ChannelReply reply) {
+                OnInvoke(std::move(call), std::move(reply));
+              }) {
   assert(table_ != nullptr);
   if (g_getenv("QUOTES_TRACE_STARTUP") != nullptr) {
-    trace_.emplace(manager, view, kTraceHandlerName, kTraceScript,
-                   PageChannel::RefusalTexts{"trace: not allowed from this page", "trace: malformed call"},
-                   OnTrace);
+    trace_.emplace(
+        manager, view, kTraceHandlerName, kTraceScript,
+        PageChannel::RefusalTexts{"trace: not allowed from this page", "trace: malformed call"},
+        OnTrace);
   }
 }
 

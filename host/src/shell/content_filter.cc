@@ -25,7 +25,8 @@ void LocalOnlyFilter::Start() {
   }
   scratch_ = scratch;
   // The pending save holds its own reference to the store.
-  g_autoptr(WebKitUserContentFilterStore) store = webkit_user_content_filter_store_new(scratch_.c_str());
+  g_autoptr(WebKitUserContentFilterStore) store =
+      webkit_user_content_filter_store_new(scratch_.c_str());
   g_autoptr(GBytes) rules = g_bytes_new_static(kLocalOnlyRules, std::strlen(kLocalOnlyRules));
   webkit_user_content_filter_store_save(store, "local-only", rules, nullptr, OnSaved, this);
 }

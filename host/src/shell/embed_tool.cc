@@ -39,8 +39,8 @@ bool Compress(const std::string& in, std::string* out) {
   size_t size = BrotliEncoderMaxCompressedSize(in.size());
   if (size == 0) size = in.size() + 1024;
   out->resize(size);
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
-                             in.size(), reinterpret_cast<const uint8_t*>(in.data()), &size,
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, in.size(),
+                             reinterpret_cast<const uint8_t*>(in.data()), &size,
                              reinterpret_cast<uint8_t*>(out->data()))) {
     return false;
   }
@@ -49,7 +49,9 @@ bool Compress(const std::string& in, std::string* out) {
 }
 
 bool HoldsNoCase(const std::string& text, const std::string& needle) {
-  auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  auto lower = [](char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  };
   return std::search(text.begin(), text.end(), needle.begin(), needle.end(),
                      [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
 }
@@ -69,7 +71,8 @@ std::string ScriptElements(const File& f) {
   for (size_t at = f.plain.find(kMark); at != std::string::npos; at = f.plain.find(kMark, from)) {
     const size_t eol = f.plain.find('\n', at + 1);
     const size_t end = eol == std::string::npos ? f.plain.size() : eol + 1;
-    out += "<script>" + f.plain.substr(from, end - from) + (eol == std::string::npos ? "\n" : "") + "</script>";
+    out += "<script>" + f.plain.substr(from, end - from) + (eol == std::string::npos ? "\n" : "") +
+           "</script>";
     from = end;
   }
   if (from == 0 || from < f.plain.size()) {
@@ -147,14 +150,16 @@ int main(int argc, char** argv) {
     files.push_back(std::move(f));
   }
   if (!inline_into.empty()) {
-    auto doc = std::find_if(files.begin(), files.end(), [&](const File& f) { return f.name == inline_into; });
+    auto doc = std::find_if(files.begin(), files.end(),
+                            [&](const File& f) { return f.name == inline_into; });
     std::string why;
     if (doc == files.end()) {
       std::fprintf(stderr, "embed_tool: %s is not among the files\n", inline_into.c_str());
       return 1;
     }
     if (!InlineInto(*doc, files, &why)) {
-      std::fprintf(stderr, "embed_tool: cannot inline into %s: %s\n", inline_into.c_str(), why.c_str());
+      std::fprintf(stderr, "embed_tool: cannot inline into %s: %s\n", inline_into.c_str(),
+                   why.c_str());
       return 1;
     }
   }

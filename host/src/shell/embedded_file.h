@@ -7,11 +7,11 @@
 namespace quotes::shell {
 
 struct EmbeddedFile {
-  const char* name;            // path without the leading "/", e.g. "app.js"
-  const unsigned char* data;   // stored bytes
-  size_t size;                 // stored size
-  size_t plain_size;           // size once decompressed
-  bool compressed;             // data is a Brotli stream
+  const char* name;           // path without the leading "/", e.g. "app.js"
+  const unsigned char* data;  // stored bytes
+  size_t size;                // stored size
+  size_t plain_size;          // size once decompressed
+  bool compressed;            // data is a Brotli stream
 };
 
 // The page documents (Brotli-compressed) and the window icons (PNG, stored

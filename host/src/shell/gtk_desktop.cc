@@ -7,8 +7,8 @@ namespace quotes::shell {
 std::optional<std::string> GtkDesktop::ChooseSavePath(const std::string& proposed_name,
                                                       const FileFilter& filter) {
   // A null title gives the toolkit's own default for saving.
-  g_autoptr(GtkFileChooserNative) dialog = gtk_file_chooser_native_new(
-      nullptr, window_, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  g_autoptr(GtkFileChooserNative) dialog =
+      gtk_file_chooser_native_new(nullptr, window_, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   gtk_file_chooser_set_local_only(chooser, TRUE);

@@ -40,8 +40,9 @@ int main() {
   g_set_prgname(quotes::shell::window::kProgramName);
   g_set_application_name(std::string(quotes::config::kProductName).c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
-    return Fatal("cannot open the display (no DISPLAY or WAYLAND_DISPLAY? "
-                 "on a machine without one, run it under xvfb-run -a)");
+    return Fatal(
+        "cannot open the display (no DISPLAY or WAYLAND_DISPLAY? "
+        "on a machine without one, run it under xvfb-run -a)");
   }
 
   std::unique_ptr<quotes::DbState> state;

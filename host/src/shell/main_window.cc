@@ -41,7 +41,8 @@ WebKitSettings* NewSettings() {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   // Composited (GPU) drawing costs about 100 MB more across WebKit's
   // processes and buys nothing for a static form-and-list page.
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return settings;
 }
 
@@ -74,12 +75,9 @@ MainWindow::MainWindow(DbState* state, ListReadAhead* list_ahead)
   g_autoptr(WebKitWebContext) context = NewContext();
   g_autoptr(WebKitSettings) settings = NewSettings();
   const bool automated = UnderAutomation();
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
-                                       "web-context", context,
-                                       "settings", settings,
-                                       "user-content-manager", content,
-                                       "is-controlled-by-automation", automated,
-                                       nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings",
+                                       settings, "user-content-manager", content,
+                                       "is-controlled-by-automation", automated, nullptr));
 
   bridge_ = std::make_unique<Bridge>(content, view_, &table_);
   UseDesktopFont(content);

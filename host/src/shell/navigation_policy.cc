@@ -19,10 +19,12 @@ gboolean OnDecidePolicy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
                         WebKitPolicyDecisionType type, gpointer /*user_data*/) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // WebKit's default
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(navigation);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const Destination where = Classify(uri ? uri : "");
-  if (where == Destination::kPrivateOrigin && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+  if (where == Destination::kPrivateOrigin &&
+      type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     webkit_policy_decision_use(decision);
     return TRUE;
   }
@@ -53,9 +55,8 @@ Destination Classify(std::string_view uri) {
     // Only quotes://app itself, not quotes://other or quotes://app.evil.
     std::string rest = Lower(uri.substr(colon + 1));
     const std::string host = std::string("//") + window::kHost;
-    if (rest.rfind(host, 0) == 0 &&
-        (rest.size() == host.size() || rest[host.size()] == '/' || rest[host.size()] == '?' ||
-         rest[host.size()] == '#')) {
+    if (rest.rfind(host, 0) == 0 && (rest.size() == host.size() || rest[host.size()] == '/' ||
+                                     rest[host.size()] == '?' || rest[host.size()] == '#')) {
       return Destination::kPrivateOrigin;
     }
   }

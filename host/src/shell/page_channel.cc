@@ -26,9 +26,8 @@ void ChannelReply::Refuse(const std::string& text) {
   webkit_script_message_reply_return_error_message(reply_.get(), text.c_str());
 }
 
-PageChannel::PageChannel(WebKitUserContentManager* manager, WebKitWebView* view,
-                         const char* name, const char* script, RefusalTexts refusals,
-                         Handler handler)
+PageChannel::PageChannel(WebKitUserContentManager* manager, WebKitWebView* view, const char* name,
+                         const char* script, RefusalTexts refusals, Handler handler)
     : manager_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(manager))),
       name_(name),
       script_(webkit_user_script_new(script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -43,7 +42,8 @@ PageChannel::PageChannel(WebKitUserContentManager* manager, WebKitWebView* view,
   const std::string signal = "script-message-with-reply-received::" + name_;
   signal_ = g_signal_connect(manager, signal.c_str(), G_CALLBACK(OnMessage), this);
   [[maybe_unused]] const gboolean registered =
-      webkit_user_content_manager_register_script_message_handler_with_reply(manager, name, nullptr);
+      webkit_user_content_manager_register_script_message_handler_with_reply(manager, name,
+                                                                             nullptr);
   assert(registered);  // each channel has a name of its own
 }
 

@@ -2,7 +2,6 @@
 
 #include <brotli/decode.h>
 
-
 namespace quotes::shell {
 namespace {
 
@@ -69,8 +68,8 @@ std::optional<std::string> PlainBytes(const EmbeddedFile& file) {
   if (!file.compressed) return std::string(reinterpret_cast<const char*>(file.data), file.size);
   std::string out(file.plain_size, '\0');
   size_t size = out.size();
-  BrotliDecoderResult result = BrotliDecoderDecompress(
-      file.size, file.data, &size, reinterpret_cast<uint8_t*>(out.data()));
+  BrotliDecoderResult result =
+      BrotliDecoderDecompress(file.size, file.data, &size, reinterpret_cast<uint8_t*>(out.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || size != file.plain_size) return std::nullopt;
   return out;
 }

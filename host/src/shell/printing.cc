@@ -66,7 +66,7 @@ constexpr const char* kPrintScript = R"JS(
 // One print job on its way, answered when WebKit reports the end.
 struct Job {
   ChannelReply reply;
-  std::string temp_dir;     // empty when WebKit writes to the target itself
+  std::string temp_dir;  // empty when WebKit writes to the target itself
   std::string temp_pdf;
   std::string target;       // the PDF to write after compacting; empty for a printer
   std::string result_json;  // the reply on success
@@ -154,7 +154,8 @@ void SetOutputFile(GtkPrintSettings* settings, const std::string& path) {
 bool WritesPdfFile(GtkPrintSettings* settings) {
   const char* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
   const char* format = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT);
-  return uri != nullptr && !UriPath(uri).empty() && (format == nullptr || g_str_equal(format, "pdf"));
+  return uri != nullptr && !UriPath(uri).empty() &&
+         (format == nullptr || g_str_equal(format, "pdf"));
 }
 
 gboolean FindDefault(GtkPrinter* printer, gpointer data) {
@@ -189,7 +190,8 @@ bool RunPrintDialog(State* p, const std::string& name) {
         p->settings ? gtk_print_settings_copy(p->settings.get()) : gtk_print_settings_new();
     if (!p->settings) gtk_print_settings_set_printer(settings, FirstPrinter().c_str());
     // "Print to File" proposes this quote's name in the last PDF folder.
-    g_autofree char* path = g_build_filename(StartFolder(p).c_str(), SafeName(name).c_str(), nullptr);
+    g_autofree char* path =
+        g_build_filename(StartFolder(p).c_str(), SafeName(name).c_str(), nullptr);
     SetOutputFile(settings, path);
     gtk_print_unix_dialog_set_settings(pd, settings);
     gtk_print_unix_dialog_set_page_setup(pd, SheetSetup(p->page_setup.get(), "").get());

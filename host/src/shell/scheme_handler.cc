@@ -37,8 +37,7 @@ void HandleRequest(WebKitURISchemeRequest* request, gpointer /*user_data*/) {
 }  // namespace
 
 void RegisterPageScheme(WebKitWebContext* context) {
-  webkit_web_context_register_uri_scheme(context, window::kScheme, HandleRequest, nullptr,
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(context, window::kScheme, HandleRequest, nullptr, nullptr);
 }
 
 }  // namespace quotes::shell

@@ -25,7 +25,8 @@ inline constexpr const char* kStartUri = "quotes://app/index.html";
 // the private origin's documents only.
 inline constexpr const char* kOriginDocuments[] = {"quotes://app/*", nullptr};
 static_assert(std::string_view(kOriginDocuments[0]).starts_with(kOrigin) &&
-              std::string_view(kOriginDocuments[0]).substr(std::string_view(kOrigin).size()) == "/*");
+              std::string_view(kOriginDocuments[0]).substr(std::string_view(kOrigin).size()) ==
+                  "/*");
 
 // Name WebKit and the desktop know the program by (WM_CLASS, WebKit's own
 // folders). Kept apart from the data-folder identifier so WebKit never
