@@ -370,13 +370,14 @@ test('an alert is a window titled with the program\'s name, answered by keyboard
     run = await h.runProgram({ env: { ...dirs.env, DISPLAY: display.display }, timeout: 120000 });
     const windows = () => h.xdotool(display.display, 'search', '--onlyvisible', '--name', '^Marrowfield Quotes$').trim().split('\n').filter(Boolean);
     const [main] = await h.waitFor(() => windows().length === 1 && windows(), { timeout: 30000, what: 'the window' });
-    // The catalog dialog, then Enter with no name: "Enter an item name."
+    // The catalog dialog (back from the search field past Help, + New, Backups,
+    // Business and Export CSV), then Enter with no name: "Enter an item name."
     await h.waitFor(() => fs.existsSync(dirs.dbPath), { what: 'the database' });
     h.xdotool(display.display, 'windowfocus', '--sync', main);
     // The keys do nothing until the page has started; then try again.
     let alert;
     for (let attempt = 0; !alert && attempt < 6; attempt++) {
-      h.xdotool(display.display, 'key', 'ctrl+f', 'shift+Tab', 'shift+Tab', 'shift+Tab', 'shift+Tab', 'Return');
+      h.xdotool(display.display, 'key', 'ctrl+f', ...Array(6).fill('shift+Tab'), 'Return');
       h.xdotool(display.display, 'key', 'Return');
       alert = await h.waitFor(() => windows().find((w) => w !== main), { timeout: 10000, what: 'the alert window' })
         .catch(() => null);
