@@ -400,7 +400,9 @@ describe('CSV export through the save dialog', () => {
   });
 
   it('returns null and writes nothing when the dialog is cancelled', async () => {
-    const before = fs.readdirSync(app.root, { recursive: true }).sort();
+    // The day's automatic copy of the database may land meanwhile; it is not the export's.
+    const files = () => fs.readdirSync(app.root, { recursive: true }).filter((f) => !/\/backups(\/|$)/.test(f)).sort();
+    const before = files();
     const mainWindows = visibleWindows();
     const pending = h.invoke(app.driver, 'export_csv', {});
     const dialog = await findDialog(mainWindows);
@@ -409,7 +411,7 @@ describe('CSV export through the save dialog', () => {
     h.xdotool(app.display, 'key', 'Escape');
     assert.deepEqual(await pending, { ok: true, value: null });
     await dialogGone(dialog);
-    assert.deepEqual(fs.readdirSync(app.root, { recursive: true }).sort(), before);
+    assert.deepEqual(files(), before);
   });
 });
 
