@@ -101,7 +101,7 @@ void DesktopLook::OnSettingChanged(GSettings* /*settings*/, const char* /*key*/,
   static_cast<DesktopLook*>(self)->Apply();
 }
 
-void DesktopLook::OnGtkThemeChanged(GObject* /*settings*/, GParamSpec* /*spec*/, gpointer self) {
+void DesktopLook::OnGtkThemeChanged(GObject* /*settings*/, GParamSpec* /*pspec*/, gpointer self) {
   static_cast<DesktopLook*>(self)->Apply();
 }
 

@@ -39,7 +39,7 @@ class DesktopLook {
 
  private:
   static void OnSettingChanged(GSettings* settings, const char* key, gpointer self);
-  static void OnGtkThemeChanged(GObject* settings, GParamSpec* spec, gpointer self);
+  static void OnGtkThemeChanged(GObject* settings, GParamSpec* pspec, gpointer self);
   static void OnBus(GObject* source, GAsyncResult* result, gpointer self);
   static void OnPortalScheme(GObject* source, GAsyncResult* result, gpointer self);
   static void OnPortalContrast(GObject* source, GAsyncResult* result, gpointer self);

@@ -57,7 +57,7 @@ void Rescale(WebKitWebView* view) {
   Show(view, *zoom);
 }
 
-void OnDpiChanged(GObject* /*gtk*/, GParamSpec* /*spec*/, gpointer view) {
+void OnDpiChanged(GObject* /*gtk*/, GParamSpec* /*pspec*/, gpointer view) {
   Rescale(WEBKIT_WEB_VIEW(view));
 }
 
