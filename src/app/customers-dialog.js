@@ -108,11 +108,9 @@ var CustomersDialog = {
     box.innerHTML =
       '<h3 class="cu-title">' + (saved ? 'Edit customer' : 'New customer') + '</h3>' +
       '<div class="form-col cu-form">' +
-        '<div><label for="custName">Name</label><input type="text" id="custName" onkeydown="customerKey(event)"></div>' +
-        '<div class="grid2 gap12"><div><label for="custEmail">Email</label><input type="email" id="custEmail" onkeydown="customerKey(event)"></div>' +
-        '<div><label for="custPhone">Phone</label><input type="text" id="custPhone" onkeydown="customerKey(event)"></div></div>' +
-        '<div class="grid2 gap12"><div><label for="custAddress">Address</label><textarea id="custAddress" rows="3"></textarea></div>' +
-        '<div><label for="custNotes">Notes</label><textarea id="custNotes" rows="3"></textarea></div></div>' +
+        CustomersDialog.fieldHTML('name') +
+        '<div class="grid2 gap12">' + CustomersDialog.fieldHTML('email') + CustomersDialog.fieldHTML('phone') + '</div>' +
+        '<div class="grid2 gap12">' + CustomersDialog.fieldHTML('address') + CustomersDialog.fieldHTML('notes') + '</div>' +
       '</div>' +
       '<p class="hint cu-note">Quotes keep their own copy of the customer\'s details: editing or deleting a customer never rewrites a quote already written.</p>' +
       '<div class="cu-actions">' +
@@ -120,11 +118,15 @@ var CustomersDialog = {
         (saved ? '<button class="btn btn-secondary btn-sm" onclick="quoteForCustomer()">New quote for this customer</button>' +
           '<button class="btn btn-danger btn-sm" onclick="deleteCustomer()">Delete</button>' : '') +
       '</div>';
-    el('custName').value = txt(c.name);
-    el('custEmail').value = txt(c.email);
-    el('custPhone').value = txt(c.phone);
-    el('custAddress').value = txt(c.address);
-    el('custNotes').value = txt(c.notes);
+    Fields.CUSTOMER.forEach(function (f) { el(f.dialog).value = txt(c[f.key]); });
+  },
+
+  // The labelled field of customer key `key`; Enter in a one-line field saves.
+  fieldHTML: function (key) {
+    var f = Fields.customer(key);
+    var label = '<label for="' + f.dialog + '">' + esc(f.label) + '</label>';
+    if (f.input === 'textarea') return '<div>' + label + '<textarea id="' + f.dialog + '" rows="3"></textarea></div>';
+    return '<div>' + label + '<input type="' + f.input + '" id="' + f.dialog + '" onkeydown="customerKey(event)"></div>';
   },
 
   // Up and Down, Page Up and Page Down, Home and End move between rows;
@@ -232,14 +234,8 @@ function customerKey(ev) {
 async function saveCustomer() {
   var id = CustomersDialog.chosen;
   if (id === null) return;
-  var c = {
-    id: id > 0 ? id : 0,
-    name: el('custName').value,
-    email: el('custEmail').value,
-    phone: el('custPhone').value,
-    address: el('custAddress').value,
-    notes: el('custNotes').value
-  };
+  var c = { id: id > 0 ? id : 0 };
+  Fields.CUSTOMER.forEach(function (f) { c[f.key] = el(f.dialog).value; });
   var saved;
   try {
     saved = await DB.saveCustomer(c);
@@ -283,10 +279,7 @@ async function quoteForCustomer() {
   closeCustomersModal();
   await newQuote();
   if (!Editor.isOpen() || currentId !== null) return;
-  Editor.setValue('customer_name', c.name);
-  Editor.setValue('customer_email', c.email);
-  Editor.setValue('customer_phone', c.phone);
-  Editor.setValue('customer_address', c.address);
+  EditorCustomer.fill(c);
 }
 
 function importCustomers() {

@@ -8,6 +8,13 @@ Stores.on('customers', function () {
   if (dl) dl.innerHTML = Editor.customerOptions();
 });
 
+var EditorCustomer = {
+  // Puts saved customer `c` into the editor's customer fields, over what they hold.
+  fill: function (c) {
+    Fields.quoteCustomer().forEach(function (f) { Editor.setValue(f.quoteKey, c[f.key]); });
+  }
+};
+
 // Fills only the empty ones of Phone, Email and Address, deliberately.
 function autofillCustomer(name) {
   var wanted = txt(name).toLowerCase();
@@ -16,12 +23,9 @@ function autofillCustomer(name) {
     if (txt(customerCache[i] && customerCache[i].name).toLowerCase() === wanted) { c = customerCache[i]; break; }
   }
   if (!c) return;
-  var fill = function (key, v) {
-    if (Editor.value(key) === '') Editor.setValue(key, v);
-  };
-  fill('customer_phone', c.phone);
-  fill('customer_email', c.email);
-  fill('customer_address', c.address);
+  Fields.quoteCustomer().forEach(function (f) {
+    if (f.key !== 'name' && Editor.value(f.quoteKey) === '') Editor.setValue(f.quoteKey, c[f.key]);
+  });
 }
 
 // With customers that failed to load, "No saved customers yet" would not be
@@ -43,9 +47,5 @@ async function pickCustomer() {
   if (answer === null || answer === undefined) return;
   var n = parseInt(answer, 10);
   if (isNaN(n) || n < 1 || n > customerCache.length) return;
-  var c = customerCache[n - 1];
-  Editor.setValue('customer_name', c.name);
-  Editor.setValue('customer_email', c.email);
-  Editor.setValue('customer_phone', c.phone);
-  Editor.setValue('customer_address', c.address);
+  EditorCustomer.fill(customerCache[n - 1]);
 }

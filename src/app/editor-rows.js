@@ -29,12 +29,6 @@ var EditorRows = {
   // ones whose fields can differ from what drawing them would show.
   typedRows: new Set(),
 
-  // An amount for the editor's totals; one past the largest double is not
-  // shown as 0.
-  amountText: function (symbol, n) {
-    return isFinite(n) ? symbol + Format.money2(n) : 'Too large';
-  },
-
   // Every input event of a number field, in the editor or a dialog, after the
   // field's own handler: marks it, and remembers a row field's state.
   onNumberInput: function (ev) {
@@ -46,8 +40,8 @@ var EditorRows = {
     var body = el('itemsBody');
     if (!tr || !body || tr.parentNode !== body) return;
     var row = _items[EditorRows.rowOf(f)];
-    var key = f.classList.contains('f-qty') ? 'qty' : f.classList.contains('f-price') ? 'price' : null;
-    if (!row || !key) return;
+    var key = Fields.keyOfCell(f.closest('td'));
+    if (!row || Fields.numberKeys().indexOf(key) === -1) return;
     var marks = EditorRows.unreadableRows.get(row) || {};
     if (bad) marks[key] = true;
     else delete marks[key];
@@ -58,16 +52,10 @@ var EditorRows = {
   // A row's handlers find their row's index when they run, so rows after a
   // removed one need no new handlers; only their labels are renumbered.
   rowHTML: function (row, i, symbol) {
-    var qty = row.qty === null || row.qty === undefined || row.qty === '' ? 1 : row.qty;
-    var n = i + 1;
-    return '<tr>' +
-      '<td><div class="desc-box"><input type="text" list="catalogDL" aria-label="Description, line ' + n + '" value="' + esc(row.description) + '" oninput="updateRow(EditorRows.rowOf(this),\'description\',this.value)" onchange="pickCatalog(EditorRows.rowOf(this),this.value)">' +
-        '<div class="desc-show" aria-hidden="true">' + esc(row.description) + '</div></div></td>' +
-      '<td><input type="number" class="f-qty"' + AmountWidth.styleAttr(qty, 'f-qty') + ' aria-label="Quantity, line ' + n + '" min="0" value="' + esc(qty) + '" oninput="updateRow(EditorRows.rowOf(this),\'qty\',this.value)"></td>' +
-      '<td><input type="number" class="f-price"' + AmountWidth.styleAttr(Format.money2(QuoteModel.readNum(row.price, 0)), 'f-price') + ' aria-label="Unit price, line ' + n + '" min="0" step="0.01" value="' + esc(Format.money2(QuoteModel.readNum(row.price, 0))) + '" oninput="updateRow(EditorRows.rowOf(this),\'price\',this.value)"></td>' +
-      '<td class="line-total">' + esc(EditorRows.amountText(symbol, QuoteModel.lineTotal(row))) + '</td>' +
-      '<td><button class="row-x" title="Remove line" aria-label="Remove line ' + n + '" onclick="removeRow(EditorRows.rowOf(this))">×</button></td>' +
-      '</tr>';
+    return '<tr>' + Fields.LINE.map(function (f) {
+      return '<td class="' + Fields.cellClass(f.key) + (f.input === 'amount' ? ' line-total' : '') + '">' +
+        LineCells.html(f, row, i + 1, symbol) + '</td>';
+    }).join('') + '</tr>';
   },
 
   // The index in _items of the row that holds field `f`.
@@ -108,7 +96,7 @@ var EditorRows = {
   },
 
   gapHTML: function () {
-    return '<tr class="rows-gap" aria-hidden="true"><td colspan="5" style="height:0;padding:0;border:0"></td></tr>';
+    return '<tr class="rows-gap" aria-hidden="true"><td colspan="' + Fields.LINE.length + '" style="height:0;padding:0;border:0"></td></tr>';
   },
 
   // Draws lines [from, to) between the spacers of `body`, keeping the drawn
@@ -191,23 +179,23 @@ var EditorRows = {
 
   // Gives the rows from `from` on the line numbers of their places.
   renumber: function (body, from) {
-    var labels = ['Description, line ', 'Quantity, line ', 'Unit price, line '];
     var last = EditorRows.win ? EditorRows.win.to : body.rows.length;
     for (var i = from; i < last; i++) {
       var tr = EditorRows.rowTr(body, i);
       if (!tr) continue;
-      var fields = tr.querySelectorAll('input');
-      for (var k = 0; k < fields.length; k++) fields[k].setAttribute('aria-label', labels[k] + (i + 1));
-      var x = tr.querySelector('.row-x');
-      if (x) x.setAttribute('aria-label', 'Remove line ' + (i + 1));
+      for (var k = 0; k < Fields.LINE.length; k++) {
+        var cell = LineCells.cell(tr, Fields.LINE[k].key);
+        var f = cell && cell.querySelector('input, button');
+        if (f) f.setAttribute('aria-label', Fields.LINE[k].aria + (Fields.LINE[k].input === 'remove' ? ' ' : ', line ') + (i + 1));
+      }
     }
   },
 
-  // The field in column `col` (0 description, 1 quantity, 2 price) of row `i`.
-  rowField: function (i, col) {
+  // The field of column `key` of line `i`; null when that line is not drawn.
+  rowField: function (i, key) {
     var body = el('itemsBody');
     var tr = body && EditorRows.rowTr(body, i);
-    return tr ? tr.querySelectorAll('input')[col] || null : null;
+    return tr ? LineCells.field(tr, key) : null;
   },
 
   // Labels of the rows' number fields whose text is not a number, marking
@@ -218,8 +206,8 @@ var EditorRows = {
     for (var i = 0; i < _items.length; i++) {
       var marks = EditorRows.unreadableRows.get(_items[i]) || {};
       var tr = body && EditorRows.rowTr(body, i);
-      ['qty', 'price'].forEach(function (key) {
-        var f = tr && tr.querySelector('.f-' + key);
+      Fields.numberKeys().forEach(function (key) {
+        var f = tr && LineCells.field(tr, key);
         var bad = !!marks[key] || !!(f && f.validity && f.validity.badInput);
         if (f) markNumber(f, bad);
         if (bad) labels.push(QuoteModel.fieldLabel(key, i));
@@ -265,8 +253,8 @@ function renderRows() {
 EditorRows.showUnreadable = function (tr, row) {
   var marks = EditorRows.unreadableRows.get(row);
   if (!marks) return;
-  ['qty', 'price'].forEach(function (key) {
-    var f = marks[key] && tr.querySelector('.f-' + key);
+  Fields.numberKeys().forEach(function (key) {
+    var f = marks[key] && LineCells.field(tr, key);
     if (f) {
       f.value = '';
       markNumber(f, true);
@@ -287,15 +275,14 @@ EditorRows.refreshRows = function (body) {
     var tr = EditorRows.rowTr(body, i);
     if (!tr) continue;
     var marks = EditorRows.unreadableRows.get(row) || {};
-    var qty = row.qty === null || row.qty === undefined || row.qty === '' ? 1 : row.qty;
-    var shown = { qty: String(qty), price: Format.money2(QuoteModel.readNum(row.price, 0)) };
-    ['qty', 'price'].forEach(function (key, k) {
-      var f = tr.cells[k + 1].firstChild;
+    Fields.numberKeys().forEach(function (key) {
+      var f = LineCells.field(tr, key);
+      var shown = LineCells.shownText(row, key);
       if (marks[key]) {
         f.value = '';
         markNumber(f, true);
-      } else if (f.value !== shown[key]) {
-        f.value = shown[key];
+      } else if (f.value !== shown) {
+        f.value = shown;
         AmountWidth.fit(f);
       }
     });
@@ -330,7 +317,7 @@ function addRow() {
     }
   }
   EditorRows.onChange();
-  var field = EditorRows.rowField(_items.length - 1, 0);
+  var field = EditorRows.rowField(_items.length - 1, 'description');
   if (field) field.focus({ preventScroll: true });
 }
 
@@ -365,7 +352,8 @@ function updateRow(i, key, value) {
   if (key !== 'description') EditorRows.typedRows.add(row);
   var body = el('itemsBody');
   var tr = body && EditorRows.rowTr(body, i);
-  if (tr && tr.cells[3]) tr.cells[3].textContent = EditorRows.amountText(EditorRows.symbol, QuoteModel.lineTotal(row));
+  var amount = tr && LineCells.cell(tr, 'amount');
+  if (amount) amount.textContent = LineCells.amountText(EditorRows.symbol, QuoteModel.lineTotal(row));
   // The description shows whole in its echo once the field is left.
   var echo = key === 'description' && tr && tr.querySelector('.desc-show');
   if (echo) echo.textContent = txt(value);
@@ -390,7 +378,7 @@ function pickCatalog(i, description) {
   }
   // Only this row's price and total change: redrawing the rows would take
   // the focus out of the description, and the next Tab to another line.
-  var price = EditorRows.rowField(i, 2);
+  var price = EditorRows.rowField(i, 'price');
   if (price) {
     price.value = Format.money2(row.price);
     price.classList.remove('invalid');

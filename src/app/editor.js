@@ -13,11 +13,13 @@ var Editor = {
   savePending: null,       // the running save's promise, until the quote is stored
 
   // The form's field for each key of a quote record that has one.
-  FIELDS: {
-    quote_number: 'fNum', customer_name: 'fCustName', customer_email: 'fCustEmail', customer_phone: 'fCustPhone',
-    customer_address: 'fCustAddr', quote_date: 'fDate', valid_until: 'fValid', currency: 'fCurrency',
+  FIELDS: Fields.quoteCustomer().reduce(function (m, f) {
+    m[f.quoteKey] = f.editor;
+    return m;
+  }, {
+    quote_number: 'fNum', quote_date: 'fDate', valid_until: 'fValid', currency: 'fCurrency',
     discount_type: 'fDiscType', discount_value: 'fDiscVal', tax: 'fTax', status: 'fStatus'
-  },
+  }),
 
   isOpen: function () {
     return Editor.quote !== null;
@@ -50,6 +52,16 @@ var Editor = {
   customerOptions: function () {
     return customerCache.map(function (c) {
       return '<option value="' + esc(c && c.name) + '"></option>';
+    }).join('');
+  },
+
+  // The items table's headings; the remove column's is for screen readers only.
+  itemsHeadHTML: function () {
+    return Fields.LINE.map(function (f) {
+      var cls = Fields.cellClass(f.key);
+      return f.input === 'remove'
+        ? '<th class="' + cls + ' col-x"><span class="visually-hidden">' + esc(f.label) + '</span></th>'
+        : '<th class="' + cls + '">' + esc(f.label) + '</th>';
     }).join('');
   },
 
@@ -128,17 +140,18 @@ var Editor = {
       '<div class="card">' +
         '<div class="card-head"><h2 class="card-title">Customer</h2>' +
           '<button class="btn btn-secondary btn-sm" onclick="pickCustomer()">Pick from saved</button></div>' +
-        '<div class="grid2">' +
-          '<div><label for="fCustName">Name</label><input type="text" id="fCustName" list="custList" autocomplete="off" oninput="autofillCustomer(this.value)" value="' + esc(q.customer_name) + '"></div>' +
-          '<div><label for="fCustEmail">Email</label><input type="email" id="fCustEmail" value="' + esc(q.customer_email) + '"></div>' +
-          '<div><label for="fCustPhone">Phone</label><input type="text" id="fCustPhone" value="' + esc(q.customer_phone) + '"></div>' +
-          '<div><label for="fCustAddr">Address</label><input type="text" id="fCustAddr" value="' + esc(q.customer_address) + '"></div>' +
+        '<div class="grid2">' + Fields.quoteCustomer().map(function (f) {
+          // Typing a saved customer's name fills the rest.
+          var named = f.key === 'name' ? ' list="custList" autocomplete="off" oninput="autofillCustomer(this.value)"' : '';
+          return '<div><label for="' + f.editor + '">' + esc(f.label) + '</label><input type="' + f.editorInput + '" id="' + f.editor + '"' + named +
+            ' value="' + esc(q[f.quoteKey]) + '"></div>';
+        }).join('') +
         '</div>' +
       '</div>' +
       '<div class="card">' +
         '<h2 class="card-title">Line Items</h2>' +
         (Editor.itemsUnreadable ? '<div class="items-note">The saved line items of this quote could not be read. They stay as stored until this quote is saved (sharing a draft saves it too); saving stores the rows shown here.</div>' : '') +
-        '<table class="items-table"><thead><tr><th>Description</th><th>Qty</th><th>Unit Price</th><th>Total</th><th class="col-x"><span class="visually-hidden">Remove</span></th></tr></thead>' +
+        '<table class="items-table"><thead><tr>' + Editor.itemsHeadHTML() + '</tr></thead>' +
         '<tbody id="itemsBody"></tbody></table>' +
         '<button class="add-row" onclick="addRow()">+ Add line item</button>' +
         '<div class="totals">' +
@@ -328,8 +341,8 @@ function calcTotals() {
   var s = sym(Editor.currency());
   var sub = el('tSub');
   var tot = el('tTotal');
-  if (sub) sub.textContent = EditorRows.amountText(s, t.S);
-  if (tot) tot.textContent = EditorRows.amountText(s, t.total);
+  if (sub) sub.textContent = LineCells.amountText(s, t.S);
+  if (tot) tot.textContent = LineCells.amountText(s, t.total);
   return t;
 }
 

@@ -13,6 +13,18 @@ var Printing = (function () {
     return false;
   }
 
+  // The printed text of column `f` of `row`, amounts through `money`.
+  function cellText(f, row, money) {
+    switch (f.input) {
+      case 'text': return esc(row[f.key]);
+      // The quantity exactly as stored: a cleared one prints empty, a row without one prints 1.
+      case 'number': return esc(row[f.key] === null || row[f.key] === undefined ? '1' : String(row[f.key]));
+      case 'money': return money(QuoteModel.readNum(row[f.key], 0));
+      case 'amount': return money(QuoteModel.lineTotal(row));
+    }
+    throw new Error('no printed text for input ' + f.input);
+  }
+
   // Without a business name no details print even when they are set; deliberate.
   function brandHTML(biz) {
     var name = txt(biz.name);
@@ -61,16 +73,16 @@ var Printing = (function () {
       (cPhone ? esc(cPhone) + '<br>' : '') +
       esc(txt(q.customer_address)) + '</p></div>';
 
+    var columns = Fields.LINE.filter(function (f) { return f.print; });
     var rows = rowsOf.filter(isPrintedRow).map(function (row) {
-      // The quantity exactly as stored: a cleared one prints empty, a row without one prints 1.
-      var qty = row.qty === null || row.qty === undefined ? '1' : String(row.qty);
-      return '<tr><td>' + esc(row.description) + '</td>' +
-        '<td class="num">' + esc(qty) + '</td>' +
-        '<td class="num">' + m(QuoteModel.readNum(row.price, 0)) + '</td>' +
-        '<td class="num">' + m(QuoteModel.lineTotal(row)) + '</td></tr>';
+      return '<tr>' + columns.map(function (f) {
+        return '<td' + (f.align === 'num' ? ' class="num"' : '') + '>' + cellText(f, row, m) + '</td>';
+      }).join('') + '</tr>';
     }).join('');
-    var items = '<table class="items"><thead><tr><th style="width:50%">Description</th>' +
-      '<th class="num">Qty</th><th class="num">Unit Price</th><th class="num">Total</th></tr></thead>' +
+    // The first column, the description, takes half the width.
+    var items = '<table class="items"><thead><tr>' + columns.map(function (f, k) {
+      return '<th' + (k === 0 ? ' style="width:50%"' : '') + (f.align === 'num' ? ' class="num"' : '') + '>' + esc(f.label) + '</th>';
+    }).join('') + '</tr></thead>' +
       '<tbody>' + rows + '</tbody></table>';
 
     var t = QuoteModel.totals(rowsOf, q);

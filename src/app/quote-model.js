@@ -104,7 +104,7 @@ var QuoteModel = (function () {
 
   // The name a message gives a line's number field: "Unit Price on line 2".
   function fieldLabel(key, index) {
-    return (key === 'qty' ? 'Qty' : 'Unit Price') + ' on line ' + (index + 1);
+    return Fields.line(key).label + ' on line ' + (index + 1);
   }
 
   // The refusal for number fields whose text is not a number, named by label

@@ -3,7 +3,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { Printing } = require('./parts').load(['format', 'quote-model', 'print-markup'], ['Printing']);
+const { Printing } = require('./parts').load(['fields', 'format', 'quote-model', 'print-markup'], ['Printing']);
 
 // A record as the editor reads it from its form.
 function rec(fields = {}, items = [{ description: 'Oak shelf', qty: 2, price: 100 }]) {
