@@ -27,7 +27,7 @@ async function init() {
   if (!(await Stores.loadBusiness())) showToast('Could not load the business profile: ' + Stores.bizError);
   prefillBiz();
   await loadList(firstPage);
-  document.dispatchEvent(new Event('quotes-list-shown'));  // start-up trace: the list is in the DOM
+  Events.emit(Events.LIST_SHOWN);  // also the start-up trace: the list is in the DOM
   await loadCustomers();
   await loadCatalog();
 }

@@ -28,7 +28,7 @@ var BusinessDialog = {
 };
 
 // A profile that loads fills the fields (holding only defaults until then).
-Stores.on('business', function (ok) {
+Events.on(Events.BUSINESS_LOADED, function (ok) {
   BusinessDialog.drawLoadState();
   if (ok) prefillBiz();
 });
@@ -41,17 +41,17 @@ function openBizModal() {
 function closeBizModal() { Dialogs.close('bizModal'); }
 
 function prefillBiz() {
-  el('bizName').value = txt(bizData.name);
-  el('bizEmail').value = txt(bizData.email);
-  el('bizPhone').value = txt(bizData.phone);
-  el('bizAddress').value = txt(bizData.address);
-  Dialogs.selectValue(el('bizCurrency'), txt(bizData.currency) || 'USD');
-  el('bizPrefix').value = txt(bizData.quote_prefix) || 'QT-';
+  el('bizName').value = txt(Stores.biz.name);
+  el('bizEmail').value = txt(Stores.biz.email);
+  el('bizPhone').value = txt(Stores.biz.phone);
+  el('bizAddress').value = txt(Stores.biz.address);
+  Dialogs.selectValue(el('bizCurrency'), txt(Stores.biz.currency) || 'USD');
+  el('bizPrefix').value = txt(Stores.biz.quote_prefix) || 'QT-';
   renderLogo();
 }
 
 function renderLogo() {
-  var logo = txt(bizData.logo);
+  var logo = txt(Stores.biz.logo);
   el('logoImg').innerHTML = logo
     ? '<img src="' + esc(logo) + '" alt="Logo">'
     : '<span class="no-logo">No logo</span>';
@@ -74,7 +74,7 @@ function uploadLogo(ev) {
   reader.onload = function () {
     var url = String(reader.result);
     DB.saveLogo(url).then(function () {
-      bizData.logo = url;
+      Stores.biz.logo = url;
       renderLogo();
       showToast('Logo uploaded');
     }, function () {
@@ -98,7 +98,7 @@ async function removeLogo() {
     showToast('Remove failed: ' + Format.errorText(e));
     return;
   }
-  bizData.logo = '';
+  Stores.biz.logo = '';
   renderLogo();
   showToast('Logo removed');
 }
@@ -124,13 +124,13 @@ async function saveBiz() {
     showToast('Save failed');
     return;
   }
-  bizData.name = b.name;
-  bizData.email = b.email;
-  bizData.phone = b.phone;
-  bizData.address = b.address;
-  bizData.currency = b.currency;
-  bizData.quote_prefix = b.quote_prefix;
+  Stores.biz.name = b.name;
+  Stores.biz.email = b.email;
+  Stores.biz.phone = b.phone;
+  Stores.biz.address = b.address;
+  Stores.biz.currency = b.currency;
+  Stores.biz.quote_prefix = b.quote_prefix;
   closeBizModal();
   showToast('Business info saved');
-  document.dispatchEvent(new Event('quotes-business-saved'));
+  Events.emit(Events.BUSINESS_SAVED);
 }

@@ -2,7 +2,7 @@
 
 // The catalog dialog: the items line items can be picked from.
 
-Stores.on('catalog', function () { renderCatalogList(); });
+Events.on(Events.CATALOG_LOADED, function () { renderCatalogList(); });
 
 // A catalog that failed to load is tried again on opening.
 function openCatalogModal() {
@@ -50,16 +50,16 @@ var CatalogDialog = {
         '<button class="btn btn-secondary btn-sm" onclick="cancelCatalogEdit()">Cancel</button></div>';
     }
     return '<div class="cat-row" data-index="' + i + '"><span class="cat-name">' + esc(it.name) + '</span>' +
-      '<span class="cat-price">' + esc(fmt(it.price, bizData.currency)) + '</span>' +
+      '<span class="cat-price">' + esc(fmt(it.price, Stores.biz.currency)) + '</span>' +
       '<button class="btn btn-secondary btn-sm" aria-label="Edit ' + esc(it.name) + '" onclick="editCatalogItem(' + id + ')">Edit</button>' +
       '<button class="btn btn-danger btn-sm" aria-label="Remove ' + esc(it.name) + '" onclick="deleteCatalogItem(' + id + ')">Remove</button></div>';
   },
 
   filter: function () {
     var q = CatalogDialog.query.trim().toLowerCase();
-    CatalogDialog.view = q ? catalogCache.filter(function (it) {
+    CatalogDialog.view = q ? Stores.catalog.filter(function (it) {
       return txt(it.name).toLowerCase().indexOf(q) !== -1;
-    }) : catalogCache;
+    }) : Stores.catalog;
   }
 };
 
@@ -74,12 +74,12 @@ function renderCatalogList() {
     CatalogDialog.rows.show(0, '<div class="list-error" role="alert">Could not load the catalog: ' + esc(Stores.catalogError) + '</div>');
     return;
   }
-  if (!catalogCache.length) {
+  if (!Stores.catalog.length) {
     search.hidden = true;
     CatalogDialog.rows.show(0, '<div class="cat-empty">No saved items yet. Add your first above.</div>');
     return;
   }
-  search.hidden = catalogCache.length <= CatalogDialog.SEARCH_FROM && !CatalogDialog.query;
+  search.hidden = Stores.catalog.length <= CatalogDialog.SEARCH_FROM && !CatalogDialog.query;
   CatalogDialog.filter();
   CatalogDialog.rows.show(CatalogDialog.view.length, '<div class="cat-empty">No item matches this search.</div>');
 }

@@ -26,13 +26,13 @@ var CustomersDialog = {
   // The quotes whose customer is `name`: trimmed, in any letter case.
   quoteCount: function (name) {
     var c = CustomersDialog.counts;
-    if (!c || c.of !== quotes || c.version !== QuoteList.version || c.n !== quotes.length) {
+    if (!c || c.of !== QuoteList.quotes || c.version !== QuoteList.version || c.n !== QuoteList.quotes.length) {
       var map = new Map();
-      for (var i = 0; i < quotes.length; i++) {
-        var k = txt(quotes[i].customer_name).trim().toLowerCase();
+      for (var i = 0; i < QuoteList.quotes.length; i++) {
+        var k = txt(QuoteList.quotes[i].customer_name).trim().toLowerCase();
         if (k) map.set(k, (map.get(k) || 0) + 1);
       }
-      c = CustomersDialog.counts = { of: quotes, version: QuoteList.version, n: quotes.length, map: map };
+      c = CustomersDialog.counts = { of: QuoteList.quotes, version: QuoteList.version, n: QuoteList.quotes.length, map: map };
     }
     return c.map.get(txt(name).trim().toLowerCase()) || 0;
   },
@@ -48,9 +48,9 @@ var CustomersDialog = {
 
   filter: function () {
     var q = CustomersDialog.query.trim().toLowerCase();
-    CustomersDialog.view = q ? customerCache.filter(function (c) {
+    CustomersDialog.view = q ? Stores.customers.filter(function (c) {
       return CustomersDialog.searchText(c).indexOf(q) !== -1;
-    }) : customerCache;
+    }) : Stores.customers;
     CustomersDialog.focusIndex = Math.min(CustomersDialog.focusIndex, Math.max(0, CustomersDialog.view.length - 1));
     CustomersDialog.drawList();
   },
@@ -71,7 +71,7 @@ var CustomersDialog = {
   drawList: function () {
     var box = el('custRows');
     if (!CustomersDialog.rows) CustomersDialog.rows = new RowWindow(box, CustomersDialog.rowHtml);
-    var total = customerCache.length;
+    var total = Stores.customers.length;
     var shown = CustomersDialog.view.length;
     el('custCount').textContent = Stores.customersError !== null ? ''
       : (shown === total ? CustomersDialog.countText(total) : shown + ' of ' + CustomersDialog.countText(total));
@@ -91,7 +91,7 @@ var CustomersDialog = {
   record: function () {
     var id = CustomersDialog.chosen;
     if (!id) return null;
-    for (var i = 0; i < customerCache.length; i++) if (Number(customerCache[i].id) === id) return customerCache[i];
+    for (var i = 0; i < Stores.customers.length; i++) if (Number(Stores.customers[i].id) === id) return Stores.customers[i];
     return null;
   },
 
@@ -172,7 +172,7 @@ var CustomersDialog = {
 
 // Every load of the customers redraws the open dialog; a customer that is
 // gone leaves the form.
-Stores.on('customers', function () {
+Events.on(Events.CUSTOMERS_LOADED, function () {
   if (!CustomersDialog.isOpen()) return;
   if (CustomersDialog.chosen > 0 && !CustomersDialog.record()) {
     CustomersDialog.chosen = null;
@@ -278,7 +278,7 @@ async function quoteForCustomer() {
   if (!c) return;
   closeCustomersModal();
   await newQuote();
-  if (!Editor.isOpen() || currentId !== null) return;
+  if (!Editor.isOpen() || Editor.currentId !== null) return;
   EditorCustomer.fill(c);
 }
 

@@ -3,7 +3,7 @@
 // The editor's customer: suggestions, filling from a saved customer.
 
 // The customer suggestions of the Name field follow the saved customers.
-Stores.on('customers', function () {
+Events.on(Events.CUSTOMERS_LOADED, function () {
   var dl = el('custList');
   if (dl) dl.innerHTML = Editor.customerOptions();
 });
@@ -19,8 +19,8 @@ var EditorCustomer = {
 function autofillCustomer(name) {
   var wanted = txt(name).toLowerCase();
   var c = null;
-  for (var i = 0; i < customerCache.length; i++) {
-    if (txt(customerCache[i] && customerCache[i].name).toLowerCase() === wanted) { c = customerCache[i]; break; }
+  for (var i = 0; i < Stores.customers.length; i++) {
+    if (txt(Stores.customers[i] && Stores.customers[i].name).toLowerCase() === wanted) { c = Stores.customers[i]; break; }
   }
   if (!c) return;
   Fields.quoteCustomer().forEach(function (f) {
@@ -36,16 +36,16 @@ async function pickCustomer() {
     alert('Saved customers could not be loaded: ' + Stores.customersError);
     return;
   }
-  if (!customerCache.length) {
+  if (!Stores.customers.length) {
     alert('No saved customers yet. They are auto-saved when you create quotes.');
     return;
   }
-  var lines = customerCache.map(function (c, i) {
+  var lines = Stores.customers.map(function (c, i) {
     return (i + 1) + '. ' + txt(c.name) + (txt(c.email) ? ' — ' + txt(c.email) : '');
   });
   var answer = prompt('Select a customer by number:\n\n' + lines.join('\n'));
   if (answer === null || answer === undefined) return;
   var n = parseInt(answer, 10);
-  if (isNaN(n) || n < 1 || n > customerCache.length) return;
-  EditorCustomer.fill(customerCache[n - 1]);
+  if (isNaN(n) || n < 1 || n > Stores.customers.length) return;
+  EditorCustomer.fill(Stores.customers[n - 1]);
 }

@@ -3,13 +3,13 @@
 // The editor's line items: the rows of `_items` drawn into the items table
 // (only those around the view on a long quote), the number fields whose text
 // is not a number, and the row handlers. The editor draws the form around
-// them and is told of every change through EditorRows.onChange.
+// them and hears of every change through Events.ROWS_CHANGED.
 
 var EditorRows = {
+  items: [],               // the open quote's working line items; row fields change them in place
   symbol: '$',             // the currency symbol amounts are drawn with
   gen: 0,                  // bumped whenever the rows are drawn afresh or the editor ends
   scrollHooked: false,
-  onChange: function () {},  // told after every change of the rows (the editor's totals)
 
   // Forgets the drawn rows' state: a quote is about to be drawn, or the editor ends.
   reset: function (symbol) {
@@ -39,7 +39,7 @@ var EditorRows = {
     var tr = f.closest('tr');
     var body = el('itemsBody');
     if (!tr || !body || tr.parentNode !== body) return;
-    var row = _items[EditorRows.rowOf(f)];
+    var row = EditorRows.items[EditorRows.rowOf(f)];
     var key = Fields.keyOfCell(f.closest('td'));
     if (!row || Fields.numberKeys().indexOf(key) === -1) return;
     var marks = EditorRows.unreadableRows.get(row) || {};
@@ -91,7 +91,7 @@ var EditorRows = {
   // Markup of lines [from, to).
   rowsHTML: function (from, to, symbol) {
     var html = [];
-    for (var i = from; i < to; i++) html.push(EditorRows.rowHTML(_items[i], i, symbol));
+    for (var i = from; i < to; i++) html.push(EditorRows.rowHTML(EditorRows.items[i], i, symbol));
     return html.join('');
   },
 
@@ -117,7 +117,7 @@ var EditorRows = {
     w.from = from;
     w.to = to;
     if (EditorRows.unreadableRows.size) {
-      for (var i = from; i < to; i++) EditorRows.showUnreadable(body.rows[i - from + 1], _items[i]);
+      for (var i = from; i < to; i++) EditorRows.showUnreadable(body.rows[i - from + 1], EditorRows.items[i]);
     }
     EditorRows.sizeGaps(body);
   },
@@ -125,7 +125,7 @@ var EditorRows = {
   sizeGaps: function (body) {
     var w = EditorRows.win;
     body.rows[0].cells[0].style.height = (w.from * w.height) + 'px';
-    body.rows[body.rows.length - 1].cells[0].style.height = ((_items.length - w.to) * w.height) + 'px';
+    body.rows[body.rows.length - 1].cells[0].style.height = ((EditorRows.items.length - w.to) * w.height) + 'px';
   },
 
   // The lines to draw for the view of mainArea as it is scrolled now, with
@@ -139,8 +139,8 @@ var EditorRows = {
     // top (top < 0) shows fewer.
     var first = Math.max(0, Math.floor(top / w.height));
     var last = Math.max(0, Math.ceil((top + main.clientHeight) / w.height));
-    var from = Math.max(0, Math.min(first, _items.length) - margin);
-    var to = Math.min(_items.length, last + margin);
+    var from = Math.max(0, Math.min(first, EditorRows.items.length) - margin);
+    var to = Math.min(EditorRows.items.length, last + margin);
     return { from: Math.min(from, to), to: to };
   },
 
@@ -173,7 +173,7 @@ var EditorRows = {
     var w = EditorRows.win;
     var slack = EditorRows.WINDOW_MARGIN / 3;
     if (Math.abs(want.from - w.from) < slack && Math.abs(want.to - w.to) < slack &&
-        (want.to < _items.length || w.to === _items.length) && (want.from > 0 || w.from === 0)) return;
+        (want.to < EditorRows.items.length || w.to === EditorRows.items.length) && (want.from > 0 || w.from === 0)) return;
     EditorRows.setWindow(body, want.from, want.to);
   },
 
@@ -203,8 +203,8 @@ var EditorRows = {
   unreadableLabels: function () {
     var labels = [];
     var body = el('itemsBody');
-    for (var i = 0; i < _items.length; i++) {
-      var marks = EditorRows.unreadableRows.get(_items[i]) || {};
+    for (var i = 0; i < EditorRows.items.length; i++) {
+      var marks = EditorRows.unreadableRows.get(EditorRows.items[i]) || {};
       var tr = body && EditorRows.rowTr(body, i);
       Fields.numberKeys().forEach(function (key) {
         var f = tr && LineCells.field(tr, key);
@@ -222,16 +222,16 @@ function renderRows() {
   if (!body) return;
   var s = EditorRows.symbol;
   EditorRows.typedRows = new Set();
-  if (_items.length > EditorRows.WINDOW_FROM) {
+  if (EditorRows.items.length > EditorRows.WINDOW_FROM) {
     // Drawn from where the view is (the first lines on opening), then sized
     // to it once a drawn line gives the height of one.
-    var from = EditorRows.win ? Math.min(EditorRows.win.from, _items.length) : 0;
-    var to = Math.min(_items.length, from + EditorRows.WINDOW_FIRST);
+    var from = EditorRows.win ? Math.min(EditorRows.win.from, EditorRows.items.length) : 0;
+    var to = Math.min(EditorRows.items.length, from + EditorRows.WINDOW_FIRST);
     body.innerHTML = EditorRows.gapHTML() + EditorRows.rowsHTML(from, to, s) + EditorRows.gapHTML();
     EditorRows.win = { from: from, to: to, height: 1 };
     if (to > from) EditorRows.win.height = (body.rows[to - from + 1].offsetTop - body.rows[1].offsetTop) / (to - from) || 1;
     if (EditorRows.unreadableRows.size) {
-      for (var i = from; i < to; i++) EditorRows.showUnreadable(body.rows[i - from + 1], _items[i]);
+      for (var i = from; i < to; i++) EditorRows.showUnreadable(body.rows[i - from + 1], EditorRows.items[i]);
     }
     EditorRows.sizeGaps(body);
     if (!EditorRows.scrollHooked) {
@@ -242,9 +242,9 @@ function renderRows() {
     return;
   }
   EditorRows.win = null;
-  body.innerHTML = _items.map(function (row, i) { return EditorRows.rowHTML(row, i, s); }).join('');
+  body.innerHTML = EditorRows.items.map(function (row, i) { return EditorRows.rowHTML(row, i, s); }).join('');
   if (EditorRows.unreadableRows.size) {
-    _items.forEach(function (row, i) { EditorRows.showUnreadable(body.rows[i], row); });
+    EditorRows.items.forEach(function (row, i) { EditorRows.showUnreadable(body.rows[i], row); });
   }
 }
 
@@ -269,8 +269,8 @@ EditorRows.showUnreadable = function (tr, row) {
 // is the difference between a blink and seconds.
 EditorRows.refreshRows = function (body) {
   if (!EditorRows.typedRows.size && !EditorRows.unreadableRows.size) return;
-  for (var i = 0; i < _items.length; i++) {
-    var row = _items[i];
+  for (var i = 0; i < EditorRows.items.length; i++) {
+    var row = EditorRows.items[i];
     if (!EditorRows.typedRows.has(row) && !EditorRows.unreadableRows.has(row)) continue;
     var tr = EditorRows.rowTr(body, i);
     if (!tr) continue;
@@ -295,38 +295,38 @@ function addRow() {
   var row = QuoteModel.newRow();
   // Lines that fill the view, for a new line far from the drawn ones; read
   // while the layout is still clean.
-  var fill = EditorRows.win && EditorRows.win.to !== _items.length ? Math.min(2 * EditorRows.WINDOW_MARGIN, Math.ceil(el('mainArea').clientHeight / EditorRows.win.height) + 2) : 0;
-  _items.push(row);
+  var fill = EditorRows.win && EditorRows.win.to !== EditorRows.items.length ? Math.min(2 * EditorRows.WINDOW_MARGIN, Math.ceil(el('mainArea').clientHeight / EditorRows.win.height) + 2) : 0;
+  EditorRows.items.push(row);
   var body = el('itemsBody');
   if (body) {
     EditorRows.refreshRows(body);
-    var html = EditorRows.rowHTML(row, _items.length - 1, EditorRows.symbol);
+    var html = EditorRows.rowHTML(row, EditorRows.items.length - 1, EditorRows.symbol);
     var w = EditorRows.win;
-    if (!w && _items.length > EditorRows.WINDOW_FROM) {
+    if (!w && EditorRows.items.length > EditorRows.WINDOW_FROM) {
       renderRows();
     } else if (!w) {
       body.insertAdjacentHTML('beforeend', html);
-    } else if (w.to === _items.length - 1) {
+    } else if (w.to === EditorRows.items.length - 1) {
       body.rows[body.rows.length - 1].insertAdjacentHTML('beforebegin', html);
       w.to++;
       EditorRows.sizeGaps(body);
     } else {
       // The focus brings the new line into view: the lines above it fill it.
-      EditorRows.setWindow(body, Math.max(0, _items.length - fill), _items.length);
+      EditorRows.setWindow(body, Math.max(0, EditorRows.items.length - fill), EditorRows.items.length);
       EditorRows.fillSoon(body, true);
     }
   }
-  EditorRows.onChange();
-  var field = EditorRows.rowField(_items.length - 1, 'description');
+  Events.emit(Events.ROWS_CHANGED);
+  var field = EditorRows.rowField(EditorRows.items.length - 1, 'description');
   if (field) field.focus({ preventScroll: true });
 }
 
 // The focus goes to the line that takes the removed one's place, else to "+ Add line item".
 function removeRow(i) {
-  if (i < 0 || i >= _items.length) return;
+  if (i < 0 || i >= EditorRows.items.length) return;
   var body = el('itemsBody');
   var tr = body && EditorRows.rowTr(body, i);
-  _items.splice(i, 1);
+  EditorRows.items.splice(i, 1);
   if (tr) {
     tr.parentNode.removeChild(tr);
     if (EditorRows.win) {
@@ -336,7 +336,7 @@ function removeRow(i) {
     EditorRows.renumber(body, i);
     EditorRows.refreshRows(body);
   }
-  EditorRows.onChange();
+  Events.emit(Events.ROWS_CHANGED);
   var next = body && (EditorRows.rowTr(body, i) || EditorRows.rowTr(body, i - 1));
   var b = next ? next.querySelector('.row-x') : document.querySelector('.add-row');
   if (b) b.focus({ preventScroll: true });
@@ -346,7 +346,7 @@ function removeRow(i) {
 // Stores the field's text as typed; only this row's total cell is redrawn so
 // the field being typed in keeps its focus.
 function updateRow(i, key, value) {
-  var row = _items[i];
+  var row = EditorRows.items[i];
   if (!row) return;
   row[key] = value;
   if (key !== 'description') EditorRows.typedRows.add(row);
@@ -357,17 +357,17 @@ function updateRow(i, key, value) {
   // The description shows whole in its echo once the field is left.
   var echo = key === 'description' && tr && tr.querySelector('.desc-show');
   if (echo) echo.textContent = txt(value);
-  EditorRows.onChange();
+  Events.emit(Events.ROWS_CHANGED);
 }
 
 // A catalog price fills only a row whose price reads as 0; a priced row keeps its own.
 function pickCatalog(i, description) {
-  var row = _items[i];
+  var row = EditorRows.items[i];
   if (!row) return;
   var wanted = txt(description).toLowerCase();
   var hit = null;
-  for (var k = 0; k < productCache.length; k++) {
-    if (txt(productCache[k] && productCache[k].name).toLowerCase() === wanted) { hit = productCache[k]; break; }
+  for (var k = 0; k < Stores.products.length; k++) {
+    if (txt(Stores.products[k] && Stores.products[k].name).toLowerCase() === wanted) { hit = Stores.products[k]; break; }
   }
   if (!hit || QuoteModel.readNum(row.price, 0) !== 0) return;
   row.price = QuoteModel.readNum(hit.price, 0);
@@ -390,15 +390,15 @@ function pickCatalog(i, description) {
 // The line items' description suggestions, from the catalog. They keep the
 // currency symbol of the moment they were built until the next reload;
 // deliberate.
-Stores.on('catalog', function () {
+Events.on(Events.CATALOG_LOADED, function () {
   var dl = el('catalogDL');
   if (!dl) {
     dl = document.createElement('datalist');
     dl.id = 'catalogDL';
     document.body.appendChild(dl);
   }
-  var cur = bizData.currency;
-  dl.innerHTML = productCache.map(function (p) {
+  var cur = Stores.biz.currency;
+  dl.innerHTML = Stores.products.map(function (p) {
     var name = esc(p && p.name);
     return '<option value="' + name + '" label="' + name + ' — ' + esc(fmt(p && p.price, cur)) + '"></option>';
   }).join('');

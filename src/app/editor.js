@@ -7,6 +7,7 @@
 // saving, printing and sharing all go through the editor for its fields.
 
 var Editor = {
+  currentId: null,         // the open quote's id; null for a new quote or no editor
   quote: null,             // the open quote as last drawn or read; null while no editor is open
   gen: 0,                  // bumped whenever the editor is drawn or ends; lets a late reply see it
   itemsUnreadable: false,  // the drawn record's line-items text could not be read
@@ -50,7 +51,7 @@ var Editor = {
   FIRST_FIELD: 'fNum',
 
   customerOptions: function () {
-    return customerCache.map(function (c) {
+    return Stores.customers.map(function (c) {
       return '<option value="' + esc(c && c.name) + '"></option>';
     }).join('');
   },
@@ -74,7 +75,7 @@ var Editor = {
   read: function () {
     var v = Editor.value;
     var q = {
-      id: currentId !== null ? currentId : 0,
+      id: Editor.currentId !== null ? Editor.currentId : 0,
       quote_number: v('quote_number'),
       customer_name: v('customer_name'),
       customer_email: v('customer_email'),
@@ -82,7 +83,7 @@ var Editor = {
       customer_address: v('customer_address'),
       quote_date: v('quote_date'),
       valid_until: v('valid_until'),
-      items: JSON.stringify(_items),
+      items: JSON.stringify(EditorRows.items),
       subtotal: 0,
       tax: Editor.number('tax'),
       total: 0,
@@ -92,7 +93,7 @@ var Editor = {
       discount_value: Editor.number('discount_value'),
       status: v('status')
     };
-    var t = QuoteModel.totals(_items, q);
+    var t = QuoteModel.totals(EditorRows.items, q);
     q.subtotal = QuoteModel.roundMoney(t.S);
     q.total = QuoteModel.roundMoney(t.total);
     Editor.quote = q;
@@ -103,7 +104,7 @@ var Editor = {
   currencyFor: function (q) {
     var c = txt(q.currency);
     if (c) return c;
-    return txt(bizData.currency) || 'USD';
+    return txt(Stores.biz.currency) || 'USD';
   },
 
   // The one place the DOM is drawn from a record; rows and totals come after.
@@ -122,8 +123,8 @@ var Editor = {
       return '<option value="' + s + '"' + (s === status ? ' selected' : '') + '>' + s.charAt(0).toUpperCase() + s.slice(1) + '</option>';
     }).join('');
     var flat = txt(q.discount_type) === 'flat';
-    var saved = currentId !== null;
-    var id = Number(currentId);
+    var saved = Editor.currentId !== null;
+    var id = Number(Editor.currentId);
     var readNum = QuoteModel.readNum;
 
     return '<div class="editor">' +
@@ -202,8 +203,8 @@ var Editor = {
 
   // The one place `currentId` changes; the list's selection mark follows it.
   setCurrent: function (id) {
-    currentId = id;
-    ListView.markSelected();
+    Editor.currentId = id;
+    ListView.markSelected(id);
   },
 
   // Draws record `q` of stored quote `id` (null for a quote not stored yet).
@@ -212,13 +213,13 @@ var Editor = {
   open: function (q, id) {
     q = q || {};
     // Told before anything changes: what ends here may be put aside (recovery.js).
-    if (Editor.isOpen()) document.dispatchEvent(new Event('quotes-editor-ending'));
+    if (Editor.isOpen()) Events.emit(Events.EDITOR_ENDING);
     Editor.setCurrent(id);
     Editor.gen++;
     Editor.quote = q;
     var parsed = QuoteModel.parseItems(q.items);
     Editor.itemsUnreadable = parsed === null;
-    _items = parsed || [];
+    EditorRows.items = parsed || [];
     EditorRows.reset(sym(Editor.currencyFor(q)));
     EditorNotes.reset(txt(q.notes));
     var main = el('mainArea');
@@ -229,13 +230,13 @@ var Editor = {
     EditorNotes.show(0, true);
     renderRows();
     calcTotals();
-    document.dispatchEvent(new Event('quotes-editor-drawn'));
+    Events.emit(Events.EDITOR_DRAWN);
   },
 
   // Ends the editor and its unsaved changes; the main area shows `html`
   // instead, or keeps what it shows until the caller draws it.
   close: function (html) {
-    if (Editor.isOpen()) document.dispatchEvent(new Event('quotes-editor-ending'));
+    if (Editor.isOpen()) Events.emit(Events.EDITOR_ENDING);
     Editor.gen++;
     Editor.quote = null;
     EditorRows.reset('$');
@@ -262,7 +263,7 @@ var Editor = {
     var record = Editor.read();
     // Refused before anything is stored: a field that is not a number would
     // count as 0, and an amount past the largest double would store as 0.
-    var problem = QuoteModel.saveProblem(_items, record, Editor.unreadable());
+    var problem = QuoteModel.saveProblem(EditorRows.items, record, Editor.unreadable());
     if (problem) {
       alert(problem);
       return;
@@ -277,7 +278,7 @@ var Editor = {
     // The user may have moved on to another quote while this one was saving.
     if (gen === Editor.gen) {
       Editor.setCurrent(id);
-      document.dispatchEvent(new CustomEvent('quotes-editor-saved', { detail: { record: record } }));
+      Events.emit(Events.EDITOR_SAVED, { record: record });
     }
     showToast('Quote saved');
     // The list and the customers catch up on their own: the guard against a
@@ -289,16 +290,10 @@ var Editor = {
   }
 };
 
-EditorRows.onChange = function () { calcTotals(); };
-
-// Where tests look for the drawn rows.
-Editor.rowTr = EditorRows.rowTr;
-Editor.rowOf = EditorRows.rowOf;
-Editor.wantedWindow = EditorRows.wantedWindow;
-Object.defineProperty(Editor, 'win', { get: function () { return EditorRows.win; } });
+Events.on(Events.ROWS_CHANGED, function () { calcTotals(); });
 
 function nextNumber() {
-  return QuoteModel.nextNumber(quotes, bizData.quote_prefix);
+  return QuoteModel.nextNumber(QuoteList.quotes, Stores.biz.quote_prefix);
 }
 
 // Numbers come only from a list that loaded: from a failed load's empty list
@@ -307,7 +302,7 @@ function nextNumber() {
 // currency; if it fails again the quote opens with the defaults and says so.
 function newQuote() {
   var open = function () {
-    Editor.open(QuoteModel.fresh(nextNumber(), QuoteModel.localDate(new Date()), bizData.currency), null);
+    Editor.open(QuoteModel.fresh(nextNumber(), QuoteModel.localDate(new Date()), Stores.biz.currency), null);
     Editor.focus();
   };
   return withLoadedList(function () {
@@ -333,7 +328,7 @@ function loadQuote(id) {
 // Reads only the fields the totals need: the whole form (the notes may run to
 // megabytes) is read when saving or printing, not at every keystroke.
 function calcTotals() {
-  var t = QuoteModel.totals(_items, {
+  var t = QuoteModel.totals(EditorRows.items, {
     discount_value: Editor.number('discount_value'),
     discount_type: Editor.value('discount_type') || 'percent',
     tax: Editor.number('tax')
@@ -365,7 +360,7 @@ async function deleteQuote(id) {
     return;
   }
   // Its unsaved changes go with it: the deletion was confirmed.
-  document.dispatchEvent(new Event('quotes-editor-deleted'));
+  Events.emit(Events.EDITOR_DELETED);
   Editor.close(Editor.placeholderHTML('Quote deleted'));
   await refreshQuote(id, true);
   showToast('Quote deleted');

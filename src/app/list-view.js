@@ -16,10 +16,12 @@ var ListView = {
   drawn: null,             // {from, to} of the drawn items, or null when all are drawn
   itemHeight: 0,
   focusId: null,           // the id of the item that takes Tab into the list
+  selected: null,          // the id of the quote open in the editor, marked; null for none
+  filter: 'all',           // the selected status tab
 
   // Everything of an item but its opening tag, which carries the selection mark.
   itemBody: function (q) {
-    var cur = txt(q.currency) || bizData.currency;
+    var cur = txt(q.currency) || Stores.biz.currency;
     var c = ListView.itemHtml.get(q);
     if (c && c.cur === cur) return c.html;
     var id = Number(q.id);
@@ -38,7 +40,7 @@ var ListView = {
   // selected one, else the first drawn; the others are reached by arrow keys.
   itemsHTML: function (list, from, to) {
     var parts = new Array(to - from);
-    var sel = currentId === null ? null : Number(currentId);
+    var sel = ListView.selected;
     var tabId = ListView.tabTarget(list, from, to, sel);
     for (var j = from; j < to; j++) {
       var q = list[j];
@@ -62,12 +64,13 @@ var ListView = {
   },
 
   // Moves the selection mark, and the Tab stop where it follows the
-  // selection, to `currentId` among the drawn items without drawing them
-  // again: opening a quote changes nothing else in the list.
-  markSelected: function () {
+  // selection, to quote `id` (null for none) among the drawn items without
+  // drawing them again: opening a quote changes nothing else in the list.
+  markSelected: function (quoteId) {
+    ListView.selected = quoteId === null ? null : Number(quoteId);
     var list = ListView.view;
     var drawn = ListView.drawn;
-    var sel = currentId === null ? null : Number(currentId);
+    var sel = ListView.selected;
     var tabId = ListView.tabTarget(list, drawn ? drawn.from : 0, drawn ? drawn.to : list.length, sel);
     var items = el('quoteList').querySelectorAll('.qi');
     for (var k = 0; k < items.length; k++) {
@@ -192,16 +195,7 @@ var ListView = {
   }
 };
 
-QuoteList.changed = function () { applyFilters(); };
-
-// Where tests and benchmarks look for the list's page sizes and reader.
-ListView.pageRecords = ListPage.pageRecords;
-['PAGE', 'DRAW_EVERY_MS'].forEach(function (k) {
-  Object.defineProperty(ListView, k, {
-    get: function () { return QuoteList[k]; },
-    set: function (v) { QuoteList[k] = v; }
-  });
-});
+Events.on(Events.LIST_CHANGED, function () { applyFilters(); });
 
 function filterList() {
   applyFilters();
@@ -212,31 +206,31 @@ function filterList() {
 // alone rather than filtered again from the start.
 function applyFilters() {
   var query = (el('searchInput').value || '').toLowerCase();
-  var all = currentFilter === 'all';
-  var list = quotes;
+  var all = ListView.filter === 'all';
+  var list = QuoteList.quotes;
   if (!all || query) {
     var f = ListView.filtered;
     var from = 0;
-    if (f && f.of === quotes && f.version === QuoteList.version && f.query === query &&
-        f.filter === currentFilter && f.n <= quotes.length) {
+    if (f && f.of === QuoteList.quotes && f.version === QuoteList.version && f.query === query &&
+        f.filter === ListView.filter && f.n <= QuoteList.quotes.length) {
       list = f.list;
       from = f.n;
     } else {
       list = [];
     }
     var idx = query ? QuoteList.searchIndex() : null;
-    for (var i = from; i < quotes.length; i++) {
-      if (!all && quotes[i].status !== currentFilter) continue;
+    for (var i = from; i < QuoteList.quotes.length; i++) {
+      if (!all && QuoteList.quotes[i].status !== ListView.filter) continue;
       if (query && idx.names[i].indexOf(query) === -1 && idx.numbers[i].indexOf(query) === -1) continue;
-      list.push(quotes[i]);
+      list.push(QuoteList.quotes[i]);
     }
-    ListView.filtered = { of: quotes, version: QuoteList.version, n: quotes.length, query: query, filter: currentFilter, list: list };
+    ListView.filtered = { of: QuoteList.quotes, version: QuoteList.version, n: QuoteList.quotes.length, query: query, filter: ListView.filter, list: list };
   }
   renderList(list);
 }
 
 function setFilter(f) {
-  currentFilter = f;
+  ListView.filter = f;
   var tabs = document.querySelectorAll('.tabs .tab');
   for (var i = 0; i < tabs.length; i++) {
     tabs[i].classList.toggle('active', tabs[i].getAttribute('data-filter') === f);
@@ -251,7 +245,7 @@ function renderList(list) {
     return;
   }
   var counts = QuoteList.quoteIndex().counts;
-  el('cAll').textContent = String(quotes.length);
+  el('cAll').textContent = String(QuoteList.quotes.length);
   el('cDraft').textContent = String(counts.draft);
   el('cSent').textContent = String(counts.sent);
   el('cAccepted').textContent = String(counts.accepted);

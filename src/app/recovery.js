@@ -44,7 +44,7 @@ var Recovery = {
     if (Recovery.base === null || !Editor.isOpen()) return null;
     var active = document.activeElement;
     return {
-      id: currentId,
+      id: Editor.currentId,
       record: Editor.read(),
       base: Recovery.base,
       scroll: el('mainArea').scrollTop,
@@ -68,8 +68,8 @@ var Recovery = {
     Recovery.soon();
   },
 
-  onSaved: function (ev) {
-    var record = ev.detail && ev.detail.record;
+  onSaved: function (detail) {
+    var record = detail && detail.record;
     if (record && Recovery.base !== null) Recovery.base = Recovery.key(record);
     Recovery.sync();
   },
@@ -197,11 +197,11 @@ if (typeof window === 'object' && window && window.DB) {
   window.__MARROWFIELD_BEFORE_CLOSE__ = function () {
     return Recovery.sync();
   };
-  document.addEventListener('quotes-list-shown', Recovery.offer);
-  document.addEventListener('quotes-editor-drawn', Recovery.onDrawn);
-  document.addEventListener('quotes-editor-saved', Recovery.onSaved);
-  document.addEventListener('quotes-editor-ending', Recovery.onEnding);
-  document.addEventListener('quotes-editor-deleted', Recovery.onDeleted);
+  Events.on(Events.LIST_SHOWN, Recovery.offer);
+  Events.on(Events.EDITOR_DRAWN, Recovery.onDrawn);
+  Events.on(Events.EDITOR_SAVED, Recovery.onSaved);
+  Events.on(Events.EDITOR_ENDING, Recovery.onEnding);
+  Events.on(Events.EDITOR_DELETED, Recovery.onDeleted);
   document.addEventListener('input', Recovery.onEdit);
   document.addEventListener('change', Recovery.onEdit);
   document.addEventListener('click', Recovery.onEdit);

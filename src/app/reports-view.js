@@ -8,9 +8,9 @@ function showReports() {
   var gen = Editor.gen;
   return withLoadedList(function () {
     if (gen !== Editor.gen) return;
-    var fig = Reports.figures(quotes, new Date());
+    var fig = Reports.figures(QuoteList.quotes, new Date());
     var main = el('mainArea');
-    main.innerHTML = Reports.markup(fig, txt(bizData.currency) || 'USD');
+    main.innerHTML = Reports.markup(fig, txt(Stores.biz.currency) || 'USD');
     main.scrollTop = 0;
   }, function (reason) {
     if (gen === Editor.gen) el('mainArea').innerHTML = Editor.placeholderHTML('Could not load quotes: ' + reason);

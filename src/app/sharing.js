@@ -1,13 +1,13 @@
 'use strict';
 
 function buildMsg(q) {
-  return Sharing.message(q, bizData);
+  return Sharing.message(q, Stores.biz);
 }
 
 // The list record a share describes; without one nothing is shared, and the
 // toast says why.
 function shareRecord(id) {
-  var q = QuoteModel.find(quotes, id);
+  var q = QuoteModel.find(QuoteList.quotes, id);
   if (!q) {
     showToast(QuoteList.loadError !== null ? 'Could not load quotes: ' + QuoteList.loadError
       : 'Could not share: the quote is not in the list');
@@ -23,7 +23,7 @@ function emailQuote(id) {
     alert('Add a customer email first.');
     return;
   }
-  DB.openUrl(Sharing.emailLink(q, address, bizData)).catch(function () {});
+  DB.openUrl(Sharing.emailLink(q, address, Stores.biz)).catch(function () {});
   markSent();
 }
 
@@ -35,7 +35,7 @@ function whatsappQuote(id) {
     alert('Add a customer phone number (with country code, e.g. 12145551234).');
     return;
   }
-  DB.openUrl(Sharing.whatsappLink(q, digits, bizData)).catch(function () {});
+  DB.openUrl(Sharing.whatsappLink(q, digits, Stores.biz)).catch(function () {});
   markSent();
 }
 

@@ -2,7 +2,7 @@
 
 // The document of what the editor shows now, saved or not.
 function buildPrintHTML() {
-  return Printing.markup(Editor.read(), bizData);
+  return Printing.markup(Editor.read(), Stores.biz);
 }
 
 // Laying the printed document out into sheets, and the program's printing.
@@ -97,7 +97,7 @@ function printable() {
     showToast('Open a quote first');
     return false;
   }
-  var problem = QuoteModel.saveProblem(_items, Editor.read(), Editor.unreadable());
+  var problem = QuoteModel.saveProblem(EditorRows.items, Editor.read(), Editor.unreadable());
   if (problem) {
     alert(problem);
     return false;

@@ -39,7 +39,7 @@ var Welcome = {
   // but the start placeholder alone.
   update: function () {
     if (!Welcome.atStart()) return;
-    var want = Welcome.firstStart(bizData) && quotes.length === 0;
+    var want = Welcome.firstStart(Stores.biz) && QuoteList.quotes.length === 0;
     var shown = !!el('welcome');
     if (want === shown) return;
     var main = el('mainArea');
@@ -53,6 +53,6 @@ var Welcome = {
 };
 
 if (typeof window === 'object' && window && window.DB) {
-  document.addEventListener('quotes-list-shown', Welcome.update);
-  document.addEventListener('quotes-business-saved', Welcome.update);
+  Events.on(Events.LIST_SHOWN, Welcome.update);
+  Events.on(Events.BUSINESS_SAVED, Welcome.update);
 }
