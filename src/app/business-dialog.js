@@ -10,8 +10,8 @@ var BusinessDialog = {
   // Fields of a profile that did not load hold defaults, not what is stored:
   // Save would overwrite the stored details, so it is off and the dialog says why.
   drawLoadState: function () {
-    var box = el('bizModal').querySelector('.modal-box');
-    var note = el('bizLoadError');
+    var box = Frame.el('bizModal').querySelector('.modal-box');
+    var note = Frame.el('bizLoadError');
     if (!note) {
       note = document.createElement('div');
       note.id = 'bizLoadError';
@@ -41,21 +41,21 @@ function openBizModal() {
 function closeBizModal() { Dialogs.close('bizModal'); }
 
 function prefillBiz() {
-  el('bizName').value = txt(Stores.biz.name);
-  el('bizEmail').value = txt(Stores.biz.email);
-  el('bizPhone').value = txt(Stores.biz.phone);
-  el('bizAddress').value = txt(Stores.biz.address);
-  Dialogs.selectValue(el('bizCurrency'), txt(Stores.biz.currency) || 'USD');
-  el('bizPrefix').value = txt(Stores.biz.quote_prefix) || 'QT-';
+  Frame.el('bizName').value = Format.txt(Stores.biz.name);
+  Frame.el('bizEmail').value = Format.txt(Stores.biz.email);
+  Frame.el('bizPhone').value = Format.txt(Stores.biz.phone);
+  Frame.el('bizAddress').value = Format.txt(Stores.biz.address);
+  Dialogs.selectValue(Frame.el('bizCurrency'), Format.txt(Stores.biz.currency) || 'USD');
+  Frame.el('bizPrefix').value = Format.txt(Stores.biz.quote_prefix) || 'QT-';
   renderLogo();
 }
 
 function renderLogo() {
-  var logo = txt(Stores.biz.logo);
-  el('logoImg').innerHTML = logo
+  var logo = Format.txt(Stores.biz.logo);
+  Frame.el('logoImg').innerHTML = logo
     ? '<img src="' + esc(logo) + '" alt="Logo">'
     : '<span class="no-logo">No logo</span>';
-  el('removeLogoBtn').style.display = logo ? '' : 'none';
+  Frame.el('removeLogoBtn').style.display = logo ? '' : 'none';
 }
 
 // Saved at once, whichever dialog button is pressed afterwards.
@@ -111,12 +111,12 @@ async function saveBiz() {
     return;
   }
   var b = {
-    name: el('bizName').value,
-    email: el('bizEmail').value,
-    phone: el('bizPhone').value,
-    address: el('bizAddress').value,
-    currency: el('bizCurrency').value,
-    quote_prefix: el('bizPrefix').value || 'QT-'
+    name: Frame.el('bizName').value,
+    email: Frame.el('bizEmail').value,
+    phone: Frame.el('bizPhone').value,
+    address: Frame.el('bizAddress').value,
+    currency: Frame.el('bizCurrency').value,
+    quote_prefix: Frame.el('bizPrefix').value || 'QT-'
   };
   try {
     await DB.saveBusiness(b);

@@ -58,16 +58,16 @@ var CatalogDialog = {
   filter: function () {
     var q = CatalogDialog.query.trim().toLowerCase();
     CatalogDialog.view = q ? Stores.catalog.filter(function (it) {
-      return txt(it.name).toLowerCase().indexOf(q) !== -1;
+      return Format.txt(it.name).toLowerCase().indexOf(q) !== -1;
     }) : Stores.catalog;
   }
 };
 
 function renderCatalogList() {
-  var box = el('catalogList');
+  var box = Frame.el('catalogList');
   if (!box) return;
   if (!CatalogDialog.rows) CatalogDialog.rows = new RowWindow(box, CatalogDialog.rowHtml);
-  var search = el('catSearch');
+  var search = Frame.el('catSearch');
   // Not "No saved items yet": the items are there, they could not be read.
   if (Stores.catalogError !== null) {
     search.hidden = true;
@@ -85,8 +85,8 @@ function renderCatalogList() {
 }
 
 function searchCatalog() {
-  CatalogDialog.query = el('catSearch').value;
-  el('catalogList').scrollTop = 0;
+  CatalogDialog.query = Frame.el('catSearch').value;
+  Frame.el('catalogList').scrollTop = 0;
   renderCatalogList();
 }
 
@@ -94,7 +94,7 @@ function searchCatalog() {
 function editCatalogItem(id) {
   CatalogDialog.editing = Number(id);
   renderCatalogList();
-  var f = el('catEditName');
+  var f = Frame.el('catEditName');
   if (f) {
     f.focus();
     f.select();
@@ -133,8 +133,8 @@ function catalogRowKey(ev) {
 
 // The same checks as adding; the item keeps its id.
 async function saveCatalogEdit(id) {
-  var nameField = el('catEditName');
-  var priceField = el('catEditPrice');
+  var nameField = Frame.el('catEditName');
+  var priceField = Frame.el('catEditPrice');
   if (!nameField || !priceField) return;
   var name = nameField.value.trim();
   var price = parseFloat(priceField.value);
@@ -145,7 +145,7 @@ async function saveCatalogEdit(id) {
     return;
   }
   if (priceField.validity && priceField.validity.badInput) {
-    markNumber(priceField, true);
+    Frame.markNumber(priceField, true);
     alert(QuoteModel.notANumber(['Price']));
     return;
   }
@@ -168,18 +168,18 @@ function importCatalog() {
 // Every save here adds an item, and two items may share a name; an item is
 // changed in its row (saveCatalogEdit).
 async function saveCatalogItem() {
-  var name = el('catName').value.trim();
-  var priceField = el('catPrice');
+  var name = Frame.el('catName').value.trim();
+  var priceField = Frame.el('catPrice');
   var price = parseFloat(priceField.value);
   if (isNaN(price)) price = 0;
   if (!name) {
     alert('Enter an item name.');
-    el('catName').focus();
+    Frame.el('catName').focus();
     return;
   }
   // Text that is not a number reads as empty; it is not stored as 0.
   if (priceField.validity && priceField.validity.badInput) {
-    markNumber(priceField, true);
+    Frame.markNumber(priceField, true);
     alert(QuoteModel.notANumber(['Price']));
     return;
   }
@@ -189,10 +189,10 @@ async function saveCatalogItem() {
     showToast('Save failed');
     return;
   }
-  el('catName').value = '';
-  el('catPrice').value = '';
+  Frame.el('catName').value = '';
+  Frame.el('catPrice').value = '';
   // Ready for the next item.
-  el('catName').focus();
+  Frame.el('catName').focus();
   await loadCatalog();
   showToast('Item saved');
 }

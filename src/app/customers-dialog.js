@@ -20,7 +20,7 @@ var CustomersDialog = {
   },
 
   isOpen: function () {
-    return el('customersModal').classList.contains('open');
+    return Frame.el('customersModal').classList.contains('open');
   },
 
   // The quotes whose customer is `name`: trimmed, in any letter case.
@@ -29,18 +29,18 @@ var CustomersDialog = {
     if (!c || c.of !== QuoteList.quotes || c.version !== QuoteList.version || c.n !== QuoteList.quotes.length) {
       var map = new Map();
       for (var i = 0; i < QuoteList.quotes.length; i++) {
-        var k = txt(QuoteList.quotes[i].customer_name).trim().toLowerCase();
+        var k = Format.txt(QuoteList.quotes[i].customer_name).trim().toLowerCase();
         if (k) map.set(k, (map.get(k) || 0) + 1);
       }
       c = CustomersDialog.counts = { of: QuoteList.quotes, version: QuoteList.version, n: QuoteList.quotes.length, map: map };
     }
-    return c.map.get(txt(name).trim().toLowerCase()) || 0;
+    return c.map.get(Format.txt(name).trim().toLowerCase()) || 0;
   },
 
   searchText: function (c) {
     var s = CustomersDialog.haystack.get(c);
     if (s === undefined) {
-      s = (txt(c.name) + '\n' + txt(c.email) + '\n' + txt(c.phone)).toLowerCase();
+      s = (Format.txt(c.name) + '\n' + Format.txt(c.email) + '\n' + Format.txt(c.phone)).toLowerCase();
       CustomersDialog.haystack.set(c, s);
     }
     return s;
@@ -59,21 +59,21 @@ var CustomersDialog = {
     var c = CustomersDialog.view[i];
     var id = Number(c.id);
     var n = CustomersDialog.quoteCount(c.name);
-    var meta = [txt(c.email), txt(c.phone)].filter(Boolean).join(' · ');
+    var meta = [Format.txt(c.email), Format.txt(c.phone)].filter(Boolean).join(' · ');
     var chosen = CustomersDialog.chosen === id;
     return '<div class="cu-row' + (chosen ? ' selected' : '') + '" role="option" aria-selected="' + chosen + '" data-index="' + i + '"' +
       ' tabindex="' + (i === CustomersDialog.focusIndex ? '0' : '-1') + '" onclick="chooseCustomer(' + id + ', ' + i + ')">' +
-      '<div class="cu-top"><span class="cu-name">' + esc(txt(c.name) || '(no name)') + '</span>' +
+      '<div class="cu-top"><span class="cu-name">' + esc(Format.txt(c.name) || '(no name)') + '</span>' +
       '<span class="cu-quotes">' + esc(n === 1 ? '1 quote' : n + ' quotes') + '</span></div>' +
       '<div class="cu-meta">' + esc(meta || 'No e-mail or phone') + '</div></div>';
   },
 
   drawList: function () {
-    var box = el('custRows');
+    var box = Frame.el('custRows');
     if (!CustomersDialog.rows) CustomersDialog.rows = new RowWindow(box, CustomersDialog.rowHtml);
     var total = Stores.customers.length;
     var shown = CustomersDialog.view.length;
-    el('custCount').textContent = Stores.customersError !== null ? ''
+    Frame.el('custCount').textContent = Stores.customersError !== null ? ''
       : (shown === total ? CustomersDialog.countText(total) : shown + ' of ' + CustomersDialog.countText(total));
     if (Stores.customersError !== null) {
       CustomersDialog.rows.show(0, '<div class="list-error" role="alert">Could not load customers: ' + esc(Stores.customersError) + '</div>');
@@ -97,7 +97,7 @@ var CustomersDialog = {
 
   // Fills the form from `c` (empty fields for a new customer).
   drawDetail: function () {
-    var box = el('custDetail');
+    var box = Frame.el('custDetail');
     var id = CustomersDialog.chosen;
     if (id === null) {
       box.innerHTML = '<div class="cu-none">Choose a customer to see or correct their details, or add a new one.</div>';
@@ -118,7 +118,7 @@ var CustomersDialog = {
         (saved ? '<button class="btn btn-secondary btn-sm" onclick="quoteForCustomer()">New quote for this customer</button>' +
           '<button class="btn btn-danger btn-sm" onclick="deleteCustomer()">Delete</button>' : '') +
       '</div>';
-    Fields.CUSTOMER.forEach(function (f) { el(f.dialog).value = txt(c[f.key]); });
+    Fields.CUSTOMER.forEach(function (f) { Frame.el(f.dialog).value = Format.txt(c[f.key]); });
   },
 
   // The labelled field of customer key `key`; Enter in a one-line field saves.
@@ -136,7 +136,7 @@ var CustomersDialog = {
     var n = CustomersDialog.view.length;
     if (!n) return;
     var at = CustomersDialog.focusIndex;
-    var page = Math.max(1, Math.floor(el('custRows').clientHeight / 56) - 1);
+    var page = Math.max(1, Math.floor(Frame.el('custRows').clientHeight / 56) - 1);
     var to;
     switch (ev.key) {
       case 'ArrowDown': to = at + 1; break;
@@ -160,7 +160,7 @@ var CustomersDialog = {
   focusRow: function (index) {
     CustomersDialog.focusIndex = index;
     var row = CustomersDialog.rows.reveal(index);
-    var box = el('custRows');
+    var box = Frame.el('custRows');
     var old = box.querySelectorAll('.cu-row[tabindex="0"]');
     for (var k = 0; k < old.length; k++) old[k].setAttribute('tabindex', '-1');
     if (row) {
@@ -182,7 +182,7 @@ Events.on(Events.CUSTOMERS_LOADED, function () {
 });
 
 function openCustomersModal() {
-  el('custSearch').value = CustomersDialog.query;
+  Frame.el('custSearch').value = CustomersDialog.query;
   CustomersDialog.filter();
   CustomersDialog.drawDetail();
   Dialogs.open('customersModal', 'custSearch');
@@ -195,9 +195,9 @@ function closeCustomersModal() {
 }
 
 function searchCustomers() {
-  CustomersDialog.query = el('custSearch').value;
+  CustomersDialog.query = Frame.el('custSearch').value;
   CustomersDialog.focusIndex = 0;
-  el('custRows').scrollTop = 0;
+  Frame.el('custRows').scrollTop = 0;
   CustomersDialog.filter();
 }
 
@@ -213,14 +213,14 @@ function chooseCustomer(id, index) {
   if (index !== undefined) CustomersDialog.focusIndex = Number(index);
   CustomersDialog.drawList();
   CustomersDialog.drawDetail();
-  el('custName').focus();
+  Frame.el('custName').focus();
 }
 
 function newCustomer() {
   CustomersDialog.chosen = 0;
   CustomersDialog.drawList();
   CustomersDialog.drawDetail();
-  el('custName').focus();
+  Frame.el('custName').focus();
 }
 
 // Enter in a one-line field saves, as "Save" does.
@@ -235,13 +235,13 @@ async function saveCustomer() {
   var id = CustomersDialog.chosen;
   if (id === null) return;
   var c = { id: id > 0 ? id : 0 };
-  Fields.CUSTOMER.forEach(function (f) { c[f.key] = el(f.dialog).value; });
+  Fields.CUSTOMER.forEach(function (f) { c[f.key] = Frame.el(f.dialog).value; });
   var saved;
   try {
     saved = await DB.saveCustomer(c);
   } catch (e) {
     alert(Format.errorText(e));
-    el('custName').focus();
+    Frame.el('custName').focus();
     return;
   }
   CustomersDialog.chosen = Number(saved);
@@ -251,14 +251,14 @@ async function saveCustomer() {
   for (var i = 0; i < CustomersDialog.view.length; i++) {
     if (Number(CustomersDialog.view[i].id) === CustomersDialog.chosen) { CustomersDialog.focusIndex = i; CustomersDialog.rows.reveal(i); break; }
   }
-  el('custName').focus();
+  Frame.el('custName').focus();
   showToast('Customer saved');
 }
 
 async function deleteCustomer() {
   var c = CustomersDialog.record();
   if (!c) return;
-  if (!confirm('Delete the customer "' + txt(c.name) + '"? Their quotes stay as they are.')) return;
+  if (!confirm('Delete the customer "' + Format.txt(c.name) + '"? Their quotes stay as they are.')) return;
   try {
     await DB.deleteCustomer(Number(c.id));
   } catch (e) {
@@ -268,7 +268,7 @@ async function deleteCustomer() {
   CustomersDialog.chosen = null;
   CustomersDialog.drawDetail();
   await loadCustomers();
-  el('custSearch').focus();
+  Frame.el('custSearch').focus();
   showToast('Customer deleted');
 }
 

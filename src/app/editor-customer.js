@@ -4,7 +4,7 @@
 
 // The customer suggestions of the Name field follow the saved customers.
 Events.on(Events.CUSTOMERS_LOADED, function () {
-  var dl = el('custList');
+  var dl = Frame.el('custList');
   if (dl) dl.innerHTML = Editor.customerOptions();
 });
 
@@ -17,10 +17,10 @@ var EditorCustomer = {
 
 // Fills only the empty ones of Phone, Email and Address, deliberately.
 function autofillCustomer(name) {
-  var wanted = txt(name).toLowerCase();
+  var wanted = Format.txt(name).toLowerCase();
   var c = null;
   for (var i = 0; i < Stores.customers.length; i++) {
-    if (txt(Stores.customers[i] && Stores.customers[i].name).toLowerCase() === wanted) { c = Stores.customers[i]; break; }
+    if (Format.txt(Stores.customers[i] && Stores.customers[i].name).toLowerCase() === wanted) { c = Stores.customers[i]; break; }
   }
   if (!c) return;
   Fields.quoteCustomer().forEach(function (f) {
@@ -41,7 +41,7 @@ async function pickCustomer() {
     return;
   }
   var lines = Stores.customers.map(function (c, i) {
-    return (i + 1) + '. ' + txt(c.name) + (txt(c.email) ? ' — ' + txt(c.email) : '');
+    return (i + 1) + '. ' + Format.txt(c.name) + (Format.txt(c.email) ? ' — ' + Format.txt(c.email) : '');
   });
   var answer = prompt('Select a customer by number:\n\n' + lines.join('\n'));
   if (answer === null || answer === undefined) return;

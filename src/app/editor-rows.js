@@ -35,9 +35,9 @@ var EditorRows = {
     var f = ev.target;
     if (!f || f.tagName !== 'INPUT' || f.type !== 'number') return;
     var bad = !!(f.validity && f.validity.badInput);
-    markNumber(f, bad);
+    Frame.markNumber(f, bad);
     var tr = f.closest('tr');
-    var body = el('itemsBody');
+    var body = Frame.el('itemsBody');
     if (!tr || !body || tr.parentNode !== body) return;
     var row = EditorRows.items[EditorRows.rowOf(f)];
     var key = Fields.keyOfCell(f.closest('td'));
@@ -133,7 +133,7 @@ var EditorRows = {
   wantedWindow: function (body, margin) {
     var w = EditorRows.win;
     if (margin === undefined) margin = EditorRows.WINDOW_MARGIN;
-    var main = el('mainArea');
+    var main = Frame.el('mainArea');
     var top = main.getBoundingClientRect().top - body.rows[0].getBoundingClientRect().top;
     // Lines [first, last) meet the view; a table starting below the view's
     // top (top < 0) shows fewer.
@@ -167,7 +167,7 @@ var EditorRows = {
 
   // Scrolling the editor brings the lines into view before they are seen.
   onScroll: function () {
-    var body = el('itemsBody');
+    var body = Frame.el('itemsBody');
     if (!EditorRows.win || !body) return;
     var want = EditorRows.wantedWindow(body);
     var w = EditorRows.win;
@@ -193,7 +193,7 @@ var EditorRows = {
 
   // The field of column `key` of line `i`; null when that line is not drawn.
   rowField: function (i, key) {
-    var body = el('itemsBody');
+    var body = Frame.el('itemsBody');
     var tr = body && EditorRows.rowTr(body, i);
     return tr ? LineCells.field(tr, key) : null;
   },
@@ -202,14 +202,14 @@ var EditorRows = {
   // each, in the rows' order.
   unreadableLabels: function () {
     var labels = [];
-    var body = el('itemsBody');
+    var body = Frame.el('itemsBody');
     for (var i = 0; i < EditorRows.items.length; i++) {
       var marks = EditorRows.unreadableRows.get(EditorRows.items[i]) || {};
       var tr = body && EditorRows.rowTr(body, i);
       Fields.numberKeys().forEach(function (key) {
         var f = tr && LineCells.field(tr, key);
         var bad = !!marks[key] || !!(f && f.validity && f.validity.badInput);
-        if (f) markNumber(f, bad);
+        if (f) Frame.markNumber(f, bad);
         if (bad) labels.push(QuoteModel.fieldLabel(key, i));
       });
     }
@@ -218,7 +218,7 @@ var EditorRows = {
 };
 
 function renderRows() {
-  var body = el('itemsBody');
+  var body = Frame.el('itemsBody');
   if (!body) return;
   var s = EditorRows.symbol;
   EditorRows.typedRows = new Set();
@@ -235,7 +235,7 @@ function renderRows() {
     }
     EditorRows.sizeGaps(body);
     if (!EditorRows.scrollHooked) {
-      el('mainArea').addEventListener('scroll', EditorRows.onScroll, { passive: true });
+      Frame.el('mainArea').addEventListener('scroll', EditorRows.onScroll, { passive: true });
       EditorRows.scrollHooked = true;
     }
     EditorRows.fillSoon(body);
@@ -257,7 +257,7 @@ EditorRows.showUnreadable = function (tr, row) {
     var f = marks[key] && LineCells.field(tr, key);
     if (f) {
       f.value = '';
-      markNumber(f, true);
+      Frame.markNumber(f, true);
     }
   });
 };
@@ -280,7 +280,7 @@ EditorRows.refreshRows = function (body) {
       var shown = LineCells.shownText(row, key);
       if (marks[key]) {
         f.value = '';
-        markNumber(f, true);
+        Frame.markNumber(f, true);
       } else if (f.value !== shown) {
         f.value = shown;
         AmountWidth.fit(f);
@@ -295,9 +295,9 @@ function addRow() {
   var row = QuoteModel.newRow();
   // Lines that fill the view, for a new line far from the drawn ones; read
   // while the layout is still clean.
-  var fill = EditorRows.win && EditorRows.win.to !== EditorRows.items.length ? Math.min(2 * EditorRows.WINDOW_MARGIN, Math.ceil(el('mainArea').clientHeight / EditorRows.win.height) + 2) : 0;
+  var fill = EditorRows.win && EditorRows.win.to !== EditorRows.items.length ? Math.min(2 * EditorRows.WINDOW_MARGIN, Math.ceil(Frame.el('mainArea').clientHeight / EditorRows.win.height) + 2) : 0;
   EditorRows.items.push(row);
-  var body = el('itemsBody');
+  var body = Frame.el('itemsBody');
   if (body) {
     EditorRows.refreshRows(body);
     var html = EditorRows.rowHTML(row, EditorRows.items.length - 1, EditorRows.symbol);
@@ -324,7 +324,7 @@ function addRow() {
 // The focus goes to the line that takes the removed one's place, else to "+ Add line item".
 function removeRow(i) {
   if (i < 0 || i >= EditorRows.items.length) return;
-  var body = el('itemsBody');
+  var body = Frame.el('itemsBody');
   var tr = body && EditorRows.rowTr(body, i);
   EditorRows.items.splice(i, 1);
   if (tr) {
@@ -350,13 +350,13 @@ function updateRow(i, key, value) {
   if (!row) return;
   row[key] = value;
   if (key !== 'description') EditorRows.typedRows.add(row);
-  var body = el('itemsBody');
+  var body = Frame.el('itemsBody');
   var tr = body && EditorRows.rowTr(body, i);
   var amount = tr && LineCells.cell(tr, 'amount');
   if (amount) amount.textContent = LineCells.amountText(EditorRows.symbol, QuoteModel.lineTotal(row));
   // The description shows whole in its echo once the field is left.
   var echo = key === 'description' && tr && tr.querySelector('.desc-show');
-  if (echo) echo.textContent = txt(value);
+  if (echo) echo.textContent = Format.txt(value);
   Events.emit(Events.ROWS_CHANGED);
 }
 
@@ -364,10 +364,10 @@ function updateRow(i, key, value) {
 function pickCatalog(i, description) {
   var row = EditorRows.items[i];
   if (!row) return;
-  var wanted = txt(description).toLowerCase();
+  var wanted = Format.txt(description).toLowerCase();
   var hit = null;
   for (var k = 0; k < Stores.products.length; k++) {
-    if (txt(Stores.products[k] && Stores.products[k].name).toLowerCase() === wanted) { hit = Stores.products[k]; break; }
+    if (Format.txt(Stores.products[k] && Stores.products[k].name).toLowerCase() === wanted) { hit = Stores.products[k]; break; }
   }
   if (!hit || QuoteModel.readNum(row.price, 0) !== 0) return;
   row.price = QuoteModel.readNum(hit.price, 0);
@@ -391,7 +391,7 @@ function pickCatalog(i, description) {
 // currency symbol of the moment they were built until the next reload;
 // deliberate.
 Events.on(Events.CATALOG_LOADED, function () {
-  var dl = el('catalogDL');
+  var dl = Frame.el('catalogDL');
   if (!dl) {
     dl = document.createElement('datalist');
     dl.id = 'catalogDL';

@@ -29,13 +29,13 @@ var Editor = {
   // The text of the field for record key `key`; empty without an editor.
   value: function (key) {
     console.assert(Editor.FIELDS[key], 'no field for ' + key);
-    var f = el(Editor.FIELDS[key]);
+    var f = Frame.el(Editor.FIELDS[key]);
     return f ? f.value : '';
   },
 
   setValue: function (key, text) {
-    var f = el(Editor.FIELDS[key]);
-    if (f) f.value = txt(text);
+    var f = Frame.el(Editor.FIELDS[key]);
+    if (f) f.value = Format.txt(text);
   },
 
   number: function (key) {
@@ -102,9 +102,9 @@ var Editor = {
 
   // The record's currency, else the business currency, else USD.
   currencyFor: function (q) {
-    var c = txt(q.currency);
+    var c = Format.txt(q.currency);
     if (c) return c;
-    return txt(Stores.biz.currency) || 'USD';
+    return Format.txt(Stores.biz.currency) || 'USD';
   },
 
   // The one place the DOM is drawn from a record; rows and totals come after.
@@ -117,12 +117,12 @@ var Editor = {
     if (!Object.prototype.hasOwnProperty.call(CURRENCY_SYMBOLS, cur)) {
       curOptions.push('<option value="' + esc(cur) + '" selected>' + esc(cur) + '</option>');
     }
-    var status = txt(q.status);
+    var status = Format.txt(q.status);
     if (QuoteModel.STATUSES.indexOf(status) === -1) status = 'draft';
     var statusOptions = QuoteModel.STATUSES.map(function (s) {
       return '<option value="' + s + '"' + (s === status ? ' selected' : '') + '>' + s.charAt(0).toUpperCase() + s.slice(1) + '</option>';
     }).join('');
-    var flat = txt(q.discount_type) === 'flat';
+    var flat = Format.txt(q.discount_type) === 'flat';
     var saved = Editor.currentId !== null;
     var id = Number(Editor.currentId);
     var readNum = QuoteModel.readNum;
@@ -192,9 +192,9 @@ var Editor = {
   unreadable: function () {
     var labels = EditorRows.unreadableLabels();
     [['fDiscVal', 'Discount'], ['fTax', 'Tax %']].forEach(function (pair) {
-      var f = el(pair[0]);
+      var f = Frame.el(pair[0]);
       if (f && f.validity && f.validity.badInput) {
-        markNumber(f, true);
+        Frame.markNumber(f, true);
         labels.push(pair[1]);
       }
     });
@@ -221,8 +221,8 @@ var Editor = {
     Editor.itemsUnreadable = parsed === null;
     EditorRows.items = parsed || [];
     EditorRows.reset(sym(Editor.currencyFor(q)));
-    EditorNotes.reset(txt(q.notes));
-    var main = el('mainArea');
+    EditorNotes.reset(Format.txt(q.notes));
+    var main = Frame.el('mainArea');
     // A quote opens at its top, not where the last view was scrolled to. Done
     // before the new form is in, whose layout it would otherwise force twice.
     main.scrollTop = 0;
@@ -241,7 +241,7 @@ var Editor = {
     Editor.quote = null;
     EditorRows.reset('$');
     Editor.setCurrent(null);
-    if (html !== undefined) el('mainArea').innerHTML = html;
+    if (html !== undefined) Frame.el('mainArea').innerHTML = html;
   },
 
   currencyChanged: function () {
@@ -252,7 +252,7 @@ var Editor = {
 
   // Puts the focus in field `f` (or the form's first field) without scrolling.
   focus: function (f) {
-    f = f || el(Editor.FIRST_FIELD);
+    f = f || Frame.el(Editor.FIRST_FIELD);
     if (f) f.focus({ preventScroll: true });
   },
 
@@ -284,7 +284,7 @@ var Editor = {
     // The list and the customers catch up on their own: the guard against a
     // second insert only needs the id, and a Save pressed meanwhile (during
     // a long list load the refresh waits for it) must not be dropped.
-    refreshQuote(id, false).then(loadCustomers).catch(function (e) {
+    QuoteList.refresh(id, false).then(loadCustomers).catch(function (e) {
       console.error('Could not bring the list up to date after saving:', e);
     });
   }
@@ -305,7 +305,7 @@ function newQuote() {
     Editor.open(QuoteModel.fresh(nextNumber(), QuoteModel.localDate(new Date()), Stores.biz.currency), null);
     Editor.focus();
   };
-  return withLoadedList(function () {
+  return QuoteList.withLoaded(function () {
     if (Stores.bizError === null) return open();
     return Stores.loadBusiness().then(function (ok) {
       open();
@@ -334,8 +334,8 @@ function calcTotals() {
     tax: Editor.number('tax')
   });
   var s = sym(Editor.currency());
-  var sub = el('tSub');
-  var tot = el('tTotal');
+  var sub = Frame.el('tSub');
+  var tot = Frame.el('tTotal');
   if (sub) sub.textContent = LineCells.amountText(s, t.S);
   if (tot) tot.textContent = LineCells.amountText(s, t.total);
   return t;
@@ -362,7 +362,7 @@ async function deleteQuote(id) {
   // Its unsaved changes go with it: the deletion was confirmed.
   Events.emit(Events.EDITOR_DELETED);
   Editor.close(Editor.placeholderHTML('Quote deleted'));
-  await refreshQuote(id, true);
+  await QuoteList.refresh(id, true);
   showToast('Quote deleted');
 }
 
@@ -376,6 +376,6 @@ async function duplicateQuote(id) {
     return;
   }
   showToast('Quote duplicated');
-  await refreshQuote(newId, false);
+  await QuoteList.refresh(newId, false);
   loadQuote(newId);
 }

@@ -48,8 +48,8 @@ var QuoteList = {
       var q = QuoteList.quotes[idx.n];
       QuoteList.tally(idx.counts, q.status, 1);
       if (idx.names) {
-        idx.names.push(txt(q.customer_name).toLowerCase());
-        idx.numbers.push(txt(q.quote_number).toLowerCase());
+        idx.names.push(Format.txt(q.customer_name).toLowerCase());
+        idx.numbers.push(Format.txt(q.quote_number).toLowerCase());
       }
     }
     return idx;
@@ -64,8 +64,8 @@ var QuoteList = {
       idx.names = new Array(n);
       idx.numbers = new Array(n);
       for (var i = 0; i < n; i++) {
-        idx.names[i] = txt(QuoteList.quotes[i].customer_name).toLowerCase();
-        idx.numbers[i] = txt(QuoteList.quotes[i].quote_number).toLowerCase();
+        idx.names[i] = Format.txt(QuoteList.quotes[i].customer_name).toLowerCase();
+        idx.numbers[i] = Format.txt(QuoteList.quotes[i].quote_number).toLowerCase();
       }
     }
     return idx;
@@ -89,8 +89,8 @@ var QuoteList = {
     var idx = QuoteList.quoteIndex();
     var id = Number(r.id);
     var at = QuoteList.position(id);
-    var name = idx.names ? txt(r.customer_name).toLowerCase() : null;
-    var number = idx.names ? txt(r.quote_number).toLowerCase() : null;
+    var name = idx.names ? Format.txt(r.customer_name).toLowerCase() : null;
+    var number = idx.names ? Format.txt(r.quote_number).toLowerCase() : null;
     if (at < QuoteList.quotes.length && Number(QuoteList.quotes[at].id) === id) {
       QuoteList.tally(idx.counts, QuoteList.quotes[at].status, -1);
       QuoteList.quotes[at] = r;
@@ -144,7 +144,7 @@ var QuoteList = {
         if (first) {
           QuoteList.quotes = fresh;
           QuoteList.loadError = null;
-          reveal();
+          Frame.reveal();
           Events.emit(Events.LIST_CHANGED);
           Events.emit(Events.LIST_FIRST_SCREEN);  // start-up trace
           if (!more) return;
@@ -164,7 +164,7 @@ var QuoteList = {
       console.error('Could not load quotes:', e);
       QuoteList.quotes = [];
       QuoteList.loadError = Format.errorText(e);
-      reveal();
+      Frame.reveal();
       Events.emit(Events.LIST_CHANGED);
     }
   },
@@ -200,21 +200,21 @@ function loadList(firstPage) {
 }
 
 // Resolves once no load of the list is running.
-async function listSettled() {
+QuoteList.settled = async function () {
   while (QuoteList.loading) await QuoteList.loading;
-}
+};
 
 // Runs `then` on the whole list once it has loaded, at once when the last
 // load worked; after a failure the load is tried once more, and `otherwise`
 // runs if it fails again.
-function withLoadedList(then, otherwise) {
-  return listSettled().then(function () {
+QuoteList.withLoaded = function (then, otherwise) {
+  return QuoteList.settled().then(function () {
     if (QuoteList.loadError === null) return then();
     return loadList().then(function () {
       return QuoteList.loadError === null ? then() : otherwise(QuoteList.loadError);
     });
   });
-}
+};
 
 // Brings the list up to date after quote `id` was saved or duplicated, or
 // deleted (`gone`), without loading every quote again: its record is read on
@@ -222,8 +222,8 @@ function withLoadedList(then, otherwise) {
 // out). A load under way finishes first, as its later pages already read
 // the change; a list that failed, or a record that cannot be read, is
 // loaded again whole.
-async function refreshQuote(id, gone) {
-  await listSettled();
+QuoteList.refresh = async function (id, gone) {
+  await QuoteList.settled();
   var gen = QuoteList.loadGen;
   if (QuoteList.loadError !== null) return loadList();
   var r = null;
@@ -235,10 +235,10 @@ async function refreshQuote(id, gone) {
       return loadList();
     }
     // A load that started meanwhile read the change itself.
-    if (gen !== QuoteList.loadGen) return listSettled();
+    if (gen !== QuoteList.loadGen) return QuoteList.settled();
     if (r !== null && !(r && typeof r === 'object' && Number(r.id) === Number(id))) return loadList();
   }
   if (r === null) QuoteList.drop(id);
   else QuoteList.put(r);
   Events.emit(Events.LIST_CHANGED);
-}
+};

@@ -47,8 +47,8 @@ var Recovery = {
       id: Editor.currentId,
       record: Editor.read(),
       base: Recovery.base,
-      scroll: el('mainArea').scrollTop,
-      focus: active && active.id && el('mainArea').contains(active) ? active.id : ''
+      scroll: Frame.el('mainArea').scrollTop,
+      focus: active && active.id && Frame.el('mainArea').contains(active) ? active.id : ''
     };
   },
 
@@ -59,7 +59,7 @@ var Recovery = {
   // "QT-0007", or "the new quote".
   label: function (snap) {
     if (snap.id === null || snap.id === undefined) return 'the new quote';
-    return txt(snap.record && snap.record.quote_number) || 'this quote';
+    return Format.txt(snap.record && snap.record.quote_number) || 'this quote';
   },
 
   onDrawn: function () {
@@ -110,11 +110,11 @@ var Recovery = {
       Recovery.restoring = false;
     }
     Recovery.base = snap.base;
-    var main = el('mainArea');
+    var main = Frame.el('mainArea');
     main.scrollTop = snap.scroll || 0;
     // Long quotes draw the lines around the view on scrolling.
     main.dispatchEvent(new Event('scroll'));
-    var f = snap.focus ? el(snap.focus) : null;
+    var f = snap.focus ? Frame.el(snap.focus) : null;
     Editor.focus(f && main.contains(f) ? f : null);
     Recovery.sync();
   },
@@ -153,7 +153,7 @@ var Recovery = {
   // Any change in the editor's fields or rows.
   onEdit: function (ev) {
     if (Recovery.base === null) return;
-    var main = el('mainArea');
+    var main = Frame.el('mainArea');
     if (main && main.contains(ev.target)) Recovery.soon();
   },
 
@@ -186,7 +186,7 @@ var Recovery = {
       { label: 'Restore', key: 'r', run: function () { Recovery.offered = null; Recovery.bringBack(snap); } },
       { label: 'Discard', key: 'd', run: function () { Recovery.offered = null; Recovery.sync(); } }
     ]);
-    var restore = el('actionToast').querySelector('button');
+    var restore = Frame.el('actionToast').querySelector('button');
     if (restore && !Dialogs.openModal) restore.focus();
   }
 };
