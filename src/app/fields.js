@@ -7,13 +7,14 @@
 // code for its own kind of input.
 
 var Fields = (function () {
-  // The items table's columns, in the order they are drawn. `input`: text,
-  // number (a quantity), money (an amount typed with two decimals), amount
-  // (worked out, not typed), remove (the row's remove button). `field` is
+  // The items table's columns, in the order they are drawn. `input`:
+  // description (text offering the catalog, whose pick fills the price),
+  // text, number (a quantity), money (an amount typed with two decimals),
+  // amount (worked out, not typed), remove (the row's remove button). `field` is
   // the class of a typed field, `aria` what a screen reader calls it (with
   // ", line n" after it), `print` whether it prints and `align` how.
   var LINE = [
-    { key: 'description', label: 'Description', aria: 'Description', input: 'text', field: 'f-description', print: true, align: 'left' },
+    { key: 'description', label: 'Description', aria: 'Description', input: 'description', field: 'f-description', print: true, align: 'left' },
     { key: 'qty', label: 'Qty', aria: 'Quantity', input: 'number', field: 'f-qty', print: true, align: 'num' },
     { key: 'price', label: 'Unit Price', aria: 'Unit price', input: 'money', field: 'f-price', print: true, align: 'num' },
     { key: 'amount', label: 'Total', aria: 'Total', input: 'amount', field: '', print: true, align: 'num' },

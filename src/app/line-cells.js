@@ -17,6 +17,8 @@ var LineCells = {
     var typed = ' oninput="updateRow(EditorRows.rowOf(this),\'' + f.key + '\',this.value)"';
     switch (f.input) {
       case 'text':
+        return '<input type="text" class="' + f.field + '"' + label + ' value="' + esc(row[f.key]) + '"' + typed + '>';
+      case 'description':
         return '<div class="desc-box"><input type="text" class="' + f.field + '" list="catalogDL"' + label + ' value="' + esc(row[f.key]) + '"' + typed +
           ' onchange="pickCatalog(EditorRows.rowOf(this),this.value)">' +
           '<div class="desc-show" aria-hidden="true">' + esc(row[f.key]) + '</div></div>';

@@ -16,6 +16,7 @@ var PrintMarkup = (function () {
   // The printed text of column `f` of `row`, amounts through `money`.
   function cellText(f, row, money) {
     switch (f.input) {
+      case 'description':
       case 'text': return esc(row[f.key]);
       // The quantity exactly as stored: a cleared one prints empty, a row without one prints 1.
       case 'number': return esc(row[f.key] === null || row[f.key] === undefined ? '1' : String(row[f.key]));
