@@ -30,7 +30,7 @@ var CatalogDialog = {
   SEARCH_FROM: 8,
   editing: null,     // the id of the item whose row holds fields, or null
   query: '',
-  view: [],          // the items the search lets through, in catalogCache order
+  view: [],          // the items the search lets through, in Stores.catalog order
   rows: null,        // the list's RowWindow
 
   IMPORT: {

@@ -5,7 +5,7 @@
 // customer's details, so nothing here changes a quote already written.
 
 var CustomersDialog = {
-  view: [],          // the customers the search lets through, in customerCache order
+  view: [],          // the customers the search lets through, in Stores.customers order
   query: '',
   chosen: null,      // the id of the customer in the form; 0 for a new one; null for none
   focusIndex: 0,     // the row that takes Tab into the list

@@ -1,6 +1,6 @@
 'use strict';
 
-// The editor's line items: the rows of `_items` drawn into the items table
+// The editor's line items: the rows of EditorRows.items drawn into the items table
 // (only those around the view on a long quote), the number fields whose text
 // is not a number, and the row handlers. The editor draws the form around
 // them and hears of every change through Events.ROWS_CHANGED.
@@ -58,7 +58,7 @@ var EditorRows = {
     }).join('') + '</tr>';
   },
 
-  // The index in _items of the row that holds field `f`.
+  // The index in EditorRows.items of the row that holds field `f`.
   rowOf: function (f) {
     return f.closest('tr').sectionRowIndex + (EditorRows.win ? EditorRows.win.from - 1 : 0);
   },

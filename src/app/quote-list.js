@@ -1,6 +1,6 @@
 'use strict';
 
-// The quote list: `quotes`, loaded page by page and kept up to date after
+// The quote list: QuoteList.quotes, loaded page by page and kept up to date after
 // each save, duplicate and delete, with its status counts and search texts.
 // The list view draws it on Events.LIST_CHANGED, emitted after every change.
 

@@ -15,11 +15,11 @@
 // was drawn or last saved (so a restored form still counts as changed), the
 // editor's scroll position and the focused field's id.
 //
-// The editor tells this part what happens through document events (it may
-// not name parts below it): quotes-editor-drawn after a form is drawn,
-// quotes-editor-saved {record} after a save, quotes-editor-ending before
-// the form is replaced, quotes-editor-deleted when its quote was deleted;
-// and start-up's quotes-list-shown brings the offer of an earlier run's work.
+// The editor tells this part what happens through events (it may not name
+// parts below it): EDITOR_DRAWN after a form is drawn, EDITOR_SAVED {record}
+// after a save, EDITOR_ENDING before the form is replaced, EDITOR_DELETED
+// when its quote was deleted; and start-up's LIST_SHOWN brings the offer of
+// an earlier run's work.
 
 var Recovery = {
   DELAY: 1000,        // ms between a change and its writing
