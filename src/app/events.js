@@ -38,9 +38,18 @@ var Events = {
     (Events.listeners[name] = Events.listeners[name] || []).push(fn);
   },
 
+  // A listener that throws does not keep the others from hearing, nor the
+  // emitting part from going on: its error is reported as uncaught, as a
+  // document event's listener's would be.
   emit: function (name, detail) {
     Events.check(name);
-    (Events.listeners[name] || []).slice().forEach(function (fn) { fn(detail); });
+    (Events.listeners[name] || []).slice().forEach(function (fn) {
+      try {
+        fn(detail);
+      } catch (e) {
+        setTimeout(function () { throw e; }, 0);
+      }
+    });
     if (typeof document === 'object' && document) document.dispatchEvent(new CustomEvent(name, { detail: detail }));
   }
 };
