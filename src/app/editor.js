@@ -124,7 +124,7 @@ var Editor = {
     }).join('');
     var flat = Format.txt(q.discount_type) === 'flat';
     var saved = Editor.currentId !== null;
-    var id = Number(Editor.currentId);
+    var id = Editor.currentId;
     var readNum = QuoteModel.readNum;
 
     return '<div class="editor">' +
@@ -177,14 +177,18 @@ var Editor = {
         '<button class="btn btn-primary" title="Save (Ctrl+S)" onclick="saveQuote()">Save Quote</button>' +
         '<button class="btn btn-secondary" title="Print (Ctrl+P)" onclick="printQuote()">Print / PDF</button>' +
         '<button class="btn btn-secondary" onclick="savePdf()">Save as PDF…</button>' +
-        (saved
-          ? '<button class="btn btn-secondary" onclick="emailQuote(' + id + ')">Email</button>' +
-            '<button class="btn btn-secondary btn-wa" onclick="whatsappQuote(' + id + ')">WhatsApp</button>' +
-            '<button class="btn btn-secondary" onclick="duplicateQuote(' + id + ')">Duplicate</button>' +
-            '<button class="btn btn-danger btn-sm push-right" onclick="deleteQuote(' + id + ')">Delete</button>'
-          : '') +
+        (saved ? Editor.storedActionsHTML(id) : '') +
       '</div>' +
     '</div>';
+  },
+
+  // The actions only a stored quote has, for quote `id`.
+  storedActionsHTML: function (id) {
+    id = Number(id);
+    return '<button class="btn btn-secondary" onclick="emailQuote(' + id + ')">Email</button>' +
+      '<button class="btn btn-secondary btn-wa" onclick="whatsappQuote(' + id + ')">WhatsApp</button>' +
+      '<button class="btn btn-secondary" onclick="duplicateQuote(' + id + ')">Duplicate</button>' +
+      '<button class="btn btn-danger btn-sm push-right" onclick="deleteQuote(' + id + ')">Delete</button>';
   },
 
   // Labels of the editor's number fields whose text is not a number, marking
@@ -277,7 +281,11 @@ var Editor = {
     }
     // The user may have moved on to another quote while this one was saving.
     if (gen === Editor.gen) {
+      // A new quote's first save gives it the actions of a stored one; the
+      // rest of the form stays as it is, focus and scroll included.
+      var actions = Editor.currentId === null ? Frame.el('mainArea').querySelector('.editor > .actions') : null;
       Editor.setCurrent(id);
+      if (actions) actions.insertAdjacentHTML('beforeend', Editor.storedActionsHTML(id));
       Events.emit(Events.EDITOR_SAVED, { record: record });
     }
     showToast('Quote saved');

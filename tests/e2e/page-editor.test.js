@@ -274,8 +274,8 @@ test('save, update, duplicate and delete, with the list reloaded each time', asy
       () => d.executeScript('return Array.from(document.querySelectorAll("#custList option")).map((o) => o.value).join()'),
       { what: 'customer suggestions' },
     );
-    // The form is not redrawn: the share and delete buttons come with reopening.
-    assert.deepEqual(await buttons(d), ['Save Quote', 'Print / PDF', 'Save as PDF…']);
+    // The first save brings the stored quote's actions at once.
+    assert.deepEqual(await buttons(d), ['Save Quote', 'Print / PDF', 'Save as PDF…', 'Email', 'WhatsApp', 'Duplicate', 'Delete']);
 
     // A second save updates the same quote.
     await p.type(d, 'fNotes', 'Net 30');
