@@ -48,7 +48,10 @@ var HelpDialog = {
 function openHelp() {
   if (Dialogs.openModal && Dialogs.openModal.id !== 'helpModal') return;
   Frame.el('helpBody').innerHTML = HelpDialog.html(null);
-  Dialogs.open('helpModal');
+  // It opens at its top: the focus goes to the heading, not to "Close" at
+  // the bottom, which would scroll the box down to it.
+  Frame.el('helpModal').querySelector('.modal-box').scrollTop = 0;
+  Dialogs.open('helpModal', 'helpTitle');
   DB.getAppInfo().then(function (info) {
     if (info && typeof info === 'object') Frame.el('helpBody').innerHTML = HelpDialog.html(info);
   }, function (e) {

@@ -35,6 +35,28 @@ var Welcome = {
       '</div></div></div>';
   },
 
+  // The seeded name is a stand-in, not the user's: while the profile is
+  // still the one the program starts with, focusing the name field selects
+  // it, so typing replaces it instead of adding to it.
+  nameFocused: false,
+
+  onNameFocus: function (ev) {
+    var f = ev.target;
+    if (!Welcome.firstStart(Stores.biz) || f.value !== Format.txt(Stores.biz.name)) return;
+    f.select();
+    Welcome.nameFocused = true;
+  },
+
+  // The click that focused the field would put the caret where it landed.
+  onNameMouseUp: function (ev) {
+    if (Welcome.nameFocused) ev.preventDefault();
+    Welcome.nameFocused = false;
+  },
+
+  onNameBlur: function () {
+    Welcome.nameFocused = false;
+  },
+
   // Adds or takes away the welcome, whichever applies now; leaves anything
   // but the start placeholder alone.
   update: function () {
@@ -53,6 +75,9 @@ var Welcome = {
 };
 
 if (typeof window === 'object' && window && window.DB) {
+  Frame.el('bizName').addEventListener('focus', Welcome.onNameFocus);
+  Frame.el('bizName').addEventListener('mouseup', Welcome.onNameMouseUp);
+  Frame.el('bizName').addEventListener('blur', Welcome.onNameBlur);
   Events.on(Events.LIST_SHOWN, Welcome.update);
   Events.on(Events.BUSINESS_SAVED, Welcome.update);
 }

@@ -6,9 +6,14 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { Key } = require('selenium-webdriver');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { By, Key } = require('selenium-webdriver');
 const h = require('./lib/harness');
 const p = require('./page-helpers');
+const ph = require('./print-helpers');
+const { waitForPdf, pdfPages } = ph;
 
 async function keys(d, ...k) {
   await d.actions().sendKeys(...k).perform();
@@ -20,6 +25,11 @@ async function ctrl(d, key) {
 
 const actionButtons = (d) =>
   d.executeScript('return Array.from(document.querySelectorAll("#mainArea .actions button")).map((b) => b.textContent)');
+
+// Button `text` of dialog `id` (other dialogs have buttons of that text too).
+async function inDialog(d, id, text) {
+  await (await d.findElement(By.xpath(`//*[@id="${id}"]//button[normalize-space()="${text}"]`))).click();
+}
 
 const activeId = (d) => d.executeScript('return document.activeElement ? document.activeElement.id : ""');
 
@@ -53,5 +63,120 @@ test('a new quote shows Email, WhatsApp, Duplicate and Delete as soon as it is f
       ['Save Quote', 'Print / PDF', 'Save as PDF…', 'Email', 'WhatsApp', 'Duplicate', 'Delete']);
   } finally {
     await app.stop();
+  }
+});
+
+test('Help opens at its top, also in the smallest window', async () => {
+  const app = await p.startWith();
+  try {
+    const d = app.driver;
+    await d.manage().window().setRect({ width: 820, height: 520 });
+    await h.waitFor(async () => (await d.executeScript('return innerHeight')) === 520, { what: 'the small window' });
+    for (let i = 0; i < 2; i++) {
+      await keys(d, Key.F1);
+      await h.waitFor(() => d.executeScript('return document.getElementById("helpVersion").textContent'), { what: 'Help' });
+      const at = await d.executeScript(`
+        const box = document.querySelector('#helpModal .modal-box');
+        const title = document.getElementById('helpTitle').getBoundingClientRect();
+        const b = box.getBoundingClientRect();
+        return { scroll: box.scrollTop, scrolls: box.scrollHeight > box.clientHeight,
+                 titleSeen: title.top >= b.top && title.bottom <= b.bottom };`);
+      assert.ok(at.scrolls, 'Help is taller than the small window');
+      assert.deepEqual([at.scroll, at.titleSeen], [0, true]);
+      // The keys still reach the dialog's button, and it closes it.
+      await keys(d, Key.TAB);
+      assert.equal(await d.executeScript('return document.activeElement.textContent'), 'Close');
+      await keys(d, Key.ENTER);
+      await h.waitFor(() => d.executeScript('return !Frame.el("helpModal").classList.contains("open")'), { what: 'Help closing' });
+    }
+  } finally {
+    await app.stop();
+  }
+});
+
+test('on first start typing a business name replaces "My Business"', async () => {
+  const app = await p.startWith();
+  try {
+    const d = app.driver;
+    await p.clickButton(d, 'Set up your business');
+    await h.waitFor(async () => (await activeId(d)) === 'bizName', { what: 'the name field' });
+    await keys(d, 'Hollin & Daughters');
+    assert.equal(await p.value(d, 'bizName'), 'Hollin & Daughters');
+    // A click into the field, after the focus went elsewhere, selects it too.
+    await ctrl(d, 'a');
+    await keys(d, 'My Business', Key.TAB);
+    await (await p.field(d, 'bizName')).click();
+    await keys(d, 'Hollin & Sons');
+    assert.equal(await p.value(d, 'bizName'), 'Hollin & Sons');
+    await p.clickButton(d, 'Save');
+    await p.toast(d, 'Business info saved');
+    // A name of the user's own is not thrown away by a keystroke.
+    await p.clickButton(d, 'Business');
+    await h.waitFor(async () => (await activeId(d)) === 'bizName', { what: 'the name field' });
+    await keys(d, Key.END, ' Ltd');
+    assert.equal(await p.value(d, 'bizName'), 'Hollin & Sons Ltd');
+  } finally {
+    await app.stop();
+  }
+});
+
+// GTK's own save dialog, played with xdotool: opened by `open`, answered with
+// `name` typed into its name field (a bare name lands in the folder it starts in).
+async function saveThrough(app, open, name) {
+  const before = ph.visibleWindows(app);
+  await open();
+  const dialog = await ph.newWindow(app, before, 'the save dialog');
+  h.xdotool(app.display, 'key', 'ctrl+a');
+  h.xdotool(app.display, 'type', '--delay', '5', name);
+  h.xdotool(app.display, 'key', 'Return');
+  await ph.windowGone(app, dialog);
+}
+
+test('each save dialog starts in the folder its kind was last saved to, else Documents, across restarts', async () => {
+  const dirs = h.makeDirs();
+  const docs = path.join(dirs.home, 'Papers');
+  const elsewhere = path.join(dirs.root, 'elsewhere');
+  fs.mkdirSync(docs);
+  fs.mkdirSync(elsewhere);
+  fs.writeFileSync(path.join(dirs.configHome, 'user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/Papers"\n');
+  const start = (quotes) => p.startWith({ root: dirs.root, quotes });
+  const csv = (app) => () => p.clickButton(app.driver, 'Export CSV');
+  const pdf = (app) => () => p.clickButton(app.driver, 'Save as PDF…');
+  const backup = (app) => async () => {
+    await p.clickButton(app.driver, 'Backups');
+    await p.clickButton(app.driver, 'Back up now…');
+  };
+  try {
+    let app = await start([{ quote_number: 'QT-0005' }]);
+    try {
+      await p.openQuoteByNumber(app.driver, 'QT-0005');
+      await saveThrough(app, csv(app), 'first.csv');
+      await p.toast(app.driver, `Saved: ${path.join(docs, 'first.csv')}`);
+      await saveThrough(app, csv(app), path.join(elsewhere, 'second.csv'));
+      await p.toast(app.driver, `Saved: ${path.join(elsewhere, 'second.csv')}`);
+      await saveThrough(app, csv(app), 'third.csv');
+      await p.toast(app.driver, `Saved: ${path.join(elsewhere, 'third.csv')}`);
+      // Another kind keeps its own: PDFs still start in Documents.
+      await saveThrough(app, pdf(app), 'first.pdf');
+      await p.toast(app.driver, 'PDF saved');
+      assert.ok(fs.existsSync(path.join(docs, 'first.pdf')));
+    } finally {
+      await app.stop();
+    }
+    app = await start([]);
+    try {
+      await p.openQuoteByNumber(app.driver, 'QT-0005');
+      await saveThrough(app, csv(app), 'fourth.csv');
+      await p.toast(app.driver, `Saved: ${path.join(elsewhere, 'fourth.csv')}`);
+      await saveThrough(app, backup(app), 'copy.db');
+      await p.toast(app.driver, 'Backup saved');
+      assert.ok(fs.existsSync(path.join(docs, 'copy.db')));
+    } finally {
+      await app.stop();
+    }
+    assert.match(fs.readFileSync(path.join(dirs.configHome, h.IDENTIFIER, 'settings.ini'), 'utf8'),
+      new RegExp(`^csv=${elsewhere.replace(/[.*+?^${}()|[\]\\/]/g, '\\$&')}$`, 'm'));
+  } finally {
+    fs.rmSync(dirs.root, { recursive: true, force: true, maxRetries: 5 });
   }
 });

@@ -49,8 +49,9 @@ async function reload(driver) {
 // Starts the program, stores the given data through the program's own
 // commands, and reloads the page so it starts up with that data.
 // quotes are saved in order, so the last one is the newest.
-async function startWith({ business, quotes = [], catalog = [], customers = [], setup, env } = {}) {
-  const app = await h.startApp({ setup, env });
+// `root` starts again on an earlier run's folders (see startApp).
+async function startWith({ business, quotes = [], catalog = [], customers = [], setup, env, root } = {}) {
+  const app = await h.startApp({ setup, env, root });
   // WebKit's helper processes can still be writing their caches while the
   // temp folder is removed; try the removal again rather than fail the test.
   const stop = app.stop;

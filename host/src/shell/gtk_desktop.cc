@@ -1,6 +1,7 @@
 #include "gtk_desktop.h"
 
 #include "core/system_opener.h"
+#include "user_settings.h"
 
 namespace quotes::shell {
 
@@ -26,6 +27,12 @@ std::optional<std::string> RunForPath(GtkFileChooserNative* dialog) {
   return path;
 }
 
+// Which save dialog this is, for its own starting folder: the filter's first
+// extension ("csv" for exports, "db" for backups).
+std::string SaveKind(const FileFilter& filter) {
+  return filter.extensions.empty() ? std::string("file") : filter.extensions.front();
+}
+
 }  // namespace
 
 std::optional<std::string> GtkDesktop::ChooseSavePath(const std::string& proposed_name,
@@ -36,9 +43,14 @@ std::optional<std::string> GtkDesktop::ChooseSavePath(const std::string& propose
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   gtk_file_chooser_set_local_only(chooser, TRUE);
+  // Each kind of file starts where the last one of its kind went.
+  const std::string kind = SaveKind(filter);
+  gtk_file_chooser_set_current_folder(chooser, SaveDialogFolder(kind).c_str());
   gtk_file_chooser_set_current_name(chooser, proposed_name.c_str());
   AddFilter(chooser, filter);
-  return RunForPath(dialog);
+  std::optional<std::string> path = RunForPath(dialog);
+  if (path) RememberSaveFolder(kind, *path);
+  return path;
 }
 
 std::optional<std::string> GtkDesktop::ChooseOpenPath(const std::string& title,

@@ -13,6 +13,7 @@
 
 #include "automation.h"
 #include "pdf_compact.h"
+#include "user_settings.h"
 #include "core/safe_file.h"
 #include "glib_ptr.h"
 
@@ -26,8 +27,6 @@ struct Printing::State {
   GPtr<GtkPageSetup> page_setup;
   // The accepted choice waiting for print(); cleared by it.
   bool chosen = false;
-  // Where a PDF was last put; empty until the first one.
-  std::string pdf_folder;
   // Tests only: print into this file without the dialog.
   std::string test_pdf;
   std::string test_paper;
@@ -125,11 +124,6 @@ std::string UriPath(const char* uri) {
   return path ? path : "";
 }
 
-std::string FolderOf(const std::string& path) {
-  g_autofree char* dir = g_path_get_dirname(path.c_str());
-  return dir;
-}
-
 // A proposed file name is a name, never a path.
 std::string SafeName(const std::string& name) {
   std::string out;
@@ -138,11 +132,11 @@ std::string SafeName(const std::string& name) {
   return out;
 }
 
-std::string StartFolder(const State* p) {
-  if (!p->pdf_folder.empty()) return p->pdf_folder;
-  const char* docs = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-  if (docs && g_file_test(docs, G_FILE_TEST_IS_DIR)) return docs;
-  return g_get_home_dir();
+// Where a PDF was last put, kept across runs in the settings file.
+constexpr const char* kPdfKind = "pdf";
+
+std::string StartFolder() {
+  return SaveDialogFolder(kPdfKind);
 }
 
 // Points `settings` at the file `path`; a path that has no URI leaves it as it is.
@@ -191,7 +185,7 @@ bool RunPrintDialog(State* p, const std::string& name) {
     if (!p->settings) gtk_print_settings_set_printer(settings, FirstPrinter().c_str());
     // "Print to File" proposes this quote's name in the last PDF folder.
     g_autofree char* path =
-        g_build_filename(StartFolder(p).c_str(), SafeName(name).c_str(), nullptr);
+        g_build_filename(StartFolder().c_str(), SafeName(name).c_str(), nullptr);
     SetOutputFile(settings, path);
     gtk_print_unix_dialog_set_settings(pd, settings);
     gtk_print_unix_dialog_set_page_setup(pd, SheetSetup(p->page_setup.get(), "").get());
@@ -204,8 +198,8 @@ bool RunPrintDialog(State* p, const std::string& name) {
       gtk_print_settings_set_printer(chosen.get(), gtk_printer_get_name(printer));
     }
     if (WritesPdfFile(chosen.get())) {
-      p->pdf_folder =
-          FolderOf(UriPath(gtk_print_settings_get(chosen.get(), GTK_PRINT_SETTINGS_OUTPUT_URI)));
+      RememberSaveFolder(kPdfKind,
+                         UriPath(gtk_print_settings_get(chosen.get(), GTK_PRINT_SETTINGS_OUTPUT_URI)));
     }
     Remember(p, std::move(chosen), SheetSetup(gtk_print_unix_dialog_get_page_setup(pd), ""));
   }
@@ -296,7 +290,7 @@ void SavePdf(State* p, const std::string& name, ChannelReply reply) {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     gtk_file_chooser_set_local_only(chooser, TRUE);
-    gtk_file_chooser_set_current_folder(chooser, StartFolder(p).c_str());
+    gtk_file_chooser_set_current_folder(chooser, StartFolder().c_str());
     gtk_file_chooser_set_current_name(chooser, SafeName(name).c_str());
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, "PDF");
@@ -311,7 +305,7 @@ void SavePdf(State* p, const std::string& name, ChannelReply reply) {
     reply.Return("null");
     return;
   }
-  p->pdf_folder = FolderOf(path);
+  RememberSaveFolder(kPdfKind, path);
   StartJob(p, FileSettings(p, path), SheetSetup(p->page_setup.get(), p->test_paper),
            std::move(reply), JsonString(path));
 }

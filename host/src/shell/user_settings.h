@@ -1,5 +1,5 @@
 // The program's own small settings that are not quotes data (the page's
-// zoom), kept in $XDG_CONFIG_HOME/com.marrowfield.quotes/settings.ini so
+// zoom, the folders the save dialogs start in), kept in $XDG_CONFIG_HOME/com.marrowfield.quotes/settings.ini so
 // they survive a restart without touching the database.
 #ifndef QUOTES_SHELL_USER_SETTINGS_H_
 #define QUOTES_SHELL_USER_SETTINGS_H_
@@ -21,6 +21,17 @@ double LoadZoomLevel(double fallback, double min, double max);
 // file, never half of one. Returns false, after one line on stderr, when the
 // folder or file cannot be written; the program carries on unzoomed next time.
 bool SaveZoomLevel(double level);
+
+// The folder a save dialog for files of `kind` starts in: the folder a file
+// of that kind was last saved to, while it is still a folder, else the
+// user's Documents folder, else the home folder. `kind` is a short key such
+// as the file's extension ("pdf", "csv", "db"), so each kind keeps its own.
+std::string SaveDialogFolder(const std::string& kind);
+
+// Remembers the folder holding `chosen_path` as the start of the next save
+// dialog of `kind`, keeping the file's other keys, written as SaveZoomLevel
+// writes. Returns false, after one line on stderr, when it cannot be kept.
+bool RememberSaveFolder(const std::string& kind, const std::string& chosen_path);
 
 }  // namespace quotes::shell
 
