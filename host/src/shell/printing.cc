@@ -198,8 +198,8 @@ bool RunPrintDialog(State* p, const std::string& name) {
       gtk_print_settings_set_printer(chosen.get(), gtk_printer_get_name(printer));
     }
     if (WritesPdfFile(chosen.get())) {
-      RememberSaveFolder(kPdfKind,
-                         UriPath(gtk_print_settings_get(chosen.get(), GTK_PRINT_SETTINGS_OUTPUT_URI)));
+      RememberSaveFolder(
+          kPdfKind, UriPath(gtk_print_settings_get(chosen.get(), GTK_PRINT_SETTINGS_OUTPUT_URI)));
     }
     Remember(p, std::move(chosen), SheetSetup(gtk_print_unix_dialog_get_page_setup(pd), ""));
   }

@@ -73,7 +73,8 @@ std::string SaveDialogFolder(const std::string& kind) {
   assert(!kind.empty());
   g_autoptr(GKeyFile) file = ReadFile();
   g_autofree char* last = g_key_file_get_string(file, kFoldersGroup, kind.c_str(), nullptr);
-  if (last != nullptr && g_path_is_absolute(last) && g_file_test(last, G_FILE_TEST_IS_DIR)) return last;
+  if (last != nullptr && g_path_is_absolute(last) && g_file_test(last, G_FILE_TEST_IS_DIR))
+    return last;
   const char* docs = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
   if (docs != nullptr && g_file_test(docs, G_FILE_TEST_IS_DIR)) return docs;
   return g_get_home_dir();

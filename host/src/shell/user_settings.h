@@ -1,6 +1,7 @@
 // The program's own small settings that are not quotes data (the page's
-// zoom, the folders the save dialogs start in), kept in $XDG_CONFIG_HOME/com.marrowfield.quotes/settings.ini so
-// they survive a restart without touching the database.
+// zoom, the folders the save dialogs start in), kept in
+// $XDG_CONFIG_HOME/com.marrowfield.quotes/settings.ini so they survive a restart without touching
+// the database.
 #ifndef QUOTES_SHELL_USER_SETTINGS_H_
 #define QUOTES_SHELL_USER_SETTINGS_H_
 
