@@ -144,7 +144,13 @@ var Editor = {
         '<div class="grid2">' + Fields.quoteCustomer().map(function (f) {
           // Typing a saved customer's name fills the rest.
           var named = f.key === 'name' ? ' list="custList" autocomplete="off" oninput="autofillCustomer(this.value)"' : '';
-          return '<div><label for="' + f.editor + '">' + esc(f.label) + '</label><input type="' + f.editorInput + '" id="' + f.editor + '"' + named +
+          var label = '<label for="' + f.editor + '">' + esc(f.label) + '</label>';
+          // An address keeps its lines. The parser drops one line break
+          // after <textarea>, so the text's own first one survives.
+          if (f.editorInput === 'textarea') {
+            return '<div>' + label + '<textarea id="' + f.editor + '" rows="3">\n' + esc(q[f.quoteKey]) + '</textarea></div>';
+          }
+          return '<div>' + label + '<input type="' + f.editorInput + '" id="' + f.editor + '"' + named +
             ' value="' + esc(q[f.quoteKey]) + '"></div>';
         }).join('') +
         '</div>' +

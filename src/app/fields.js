@@ -29,7 +29,7 @@ var Fields = (function () {
     { key: 'name', label: 'Name', quoteKey: 'customer_name', editor: 'fCustName', dialog: 'custName', input: 'text', editorInput: 'text' },
     { key: 'email', label: 'Email', quoteKey: 'customer_email', editor: 'fCustEmail', dialog: 'custEmail', input: 'email', editorInput: 'email' },
     { key: 'phone', label: 'Phone', quoteKey: 'customer_phone', editor: 'fCustPhone', dialog: 'custPhone', input: 'text', editorInput: 'text' },
-    { key: 'address', label: 'Address', quoteKey: 'customer_address', editor: 'fCustAddr', dialog: 'custAddress', input: 'textarea', editorInput: 'text' },
+    { key: 'address', label: 'Address', quoteKey: 'customer_address', editor: 'fCustAddr', dialog: 'custAddress', input: 'textarea', editorInput: 'textarea' },
     { key: 'notes', label: 'Notes', quoteKey: null, editor: null, dialog: 'custNotes', input: 'textarea', editorInput: null }
   ];
 

@@ -72,7 +72,7 @@ var PrintMarkup = (function () {
       '<strong>' + esc(Format.txt(q.customer_name)) + '</strong><br>' +
       (cEmail ? esc(cEmail) + '<br>' : '') +
       (cPhone ? esc(cPhone) + '<br>' : '') +
-      esc(Format.txt(q.customer_address)) + '</p></div>';
+      Format.lines(Format.txt(q.customer_address)) + '</p></div>';
 
     var columns = Fields.LINE.filter(function (f) { return f.print; });
     var rows = rowsOf.filter(isPrintedRow).map(function (row) {

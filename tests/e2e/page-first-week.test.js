@@ -180,3 +180,56 @@ test('each save dialog starts in the folder its kind was last saved to, else Doc
     fs.rmSync(dirs.root, { recursive: true, force: true, maxRetries: 5 });
   }
 });
+
+test('a three-line address from the Customers dialog keeps its lines in the editor, the stored quote and the PDF', async () => {
+  const pdf = path.join(os.tmpdir(), `quotes-first-week-${process.pid}.pdf`);
+  fs.rmSync(pdf, { force: true });
+  const app = await p.startWith({ env: { QUOTES_PRINT_TO_PDF: pdf } });
+  const ADDRESS = ['Flat 2', '17 Cardigan Road', 'Leeds LS6 3AE'];
+  try {
+    const d = app.driver;
+    await p.clickButton(d, 'Customers');
+    await p.clickButton(d, 'New customer');
+    await h.waitFor(async () => (await activeId(d)) === 'custName', { what: 'the new customer form' });
+    await keys(d, 'Ada Hollin');
+    await (await p.field(d, 'custAddress')).click();
+    await keys(d, ADDRESS[0], Key.ENTER, ADDRESS[1], Key.ENTER, ADDRESS[2]);
+    await p.clickButton(d, 'Save');
+    await p.toast(d, 'Customer saved');
+    assert.equal((await p.call(d, 'list_customers'))[0].address, ADDRESS.join('\n'));
+    await inDialog(d, 'customersModal', 'Done');
+
+    // Typing the saved name fills the address, lines and all.
+    await ctrl(d, 'n');
+    await h.waitFor(async () => (await activeId(d)) === 'fNum', { what: 'the new quote' });
+    await (await p.field(d, 'fCustName')).click();
+    await keys(d, 'Ada Hollin');
+    assert.equal(await p.value(d, 'fCustAddr'), ADDRESS.join('\n'));
+    assert.equal(await d.executeScript('return Frame.el("fCustAddr").tagName'), 'TEXTAREA');
+    // A fourth line typed in the editor is kept as well, then taken away again.
+    await (await p.field(d, 'fCustAddr')).click();
+    await ctrl(d, Key.END);
+    await keys(d, Key.ENTER, 'UK');
+    assert.equal(await p.value(d, 'fCustAddr'), [...ADDRESS, 'UK'].join('\n'));
+    await keys(d, Key.BACK_SPACE, Key.BACK_SPACE, Key.BACK_SPACE);
+    await ctrl(d, 's');
+    await p.toast(d, 'Quote saved');
+    const [stored] = await p.call(d, 'list_quotes');
+    assert.equal((await p.call(d, 'get_quote', { id: stored.id })).customer_address, ADDRESS.join('\n'));
+
+    // Opened again, and printed: one line each.
+    await p.clickButton(d, '+ New');
+    await p.openQuoteByNumber(d, 'QT-0001');
+    assert.equal(await p.value(d, 'fCustAddr'), ADDRESS.join('\n'));
+    await ctrl(d, 'p');
+    await waitForPdf(pdf);
+    const lines = pdfPages(pdf).flat();
+    const at = lines.findIndex((l) => l.includes(ADDRESS[0]));
+    assert.ok(at > 0, lines.join('\n'));
+    assert.deepEqual(ADDRESS.map((a, i) => lines[at + i].includes(a)), [true, true, true], lines.join('\n'));
+    assert.ok(!lines.some((l) => l.includes('Flat 217') || l.includes('Road Leeds')), lines.join('\n'));
+  } finally {
+    await app.stop();
+    fs.rmSync(pdf, { force: true });
+  }
+});

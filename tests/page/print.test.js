@@ -122,6 +122,11 @@ test('customer block, notes and footer', () => {
   assert.equal(part(html, 'notes-block'), '<h3>Notes / Terms</h3><p>Line one<br>Line two<br>Line three</p>');
   assert.equal(part(html, 'footer-note'), 'This quote is valid until 2026-04-01. Thank you for your business.');
 
+  // An address keeps its lines, whichever line ends it was typed or imported with.
+  const lined = PrintMarkup.markup(rec({ customer_address: 'Flat 2\r\n17 Cardigan Road\nLeeds LS6 3AE' }), BIZ);
+  assert.equal(part(lined, 'bill-to'),
+    '<h3>Prepared For</h3><p><strong>Harbor Bakery</strong><br>Flat 2<br>17 Cardigan Road<br>Leeds LS6 3AE</p>');
+
   const bare = PrintMarkup.markup(rec({ customer_name: '' }), BIZ);
   assert.equal(part(bare, 'bill-to'), '<h3>Prepared For</h3><p><strong></strong><br></p>');
   assert.equal(part(bare, 'notes-block'), null);
