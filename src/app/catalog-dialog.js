@@ -11,10 +11,14 @@ function openCatalogModal() {
   if (Stores.catalogError !== null) return loadCatalog();
 }
 
+// An item being changed is settled first: nothing typed is dropped unasked.
 function closeCatalogModal() {
-  CatalogDialog.editing = null;
-  ImportPanel.close(CatalogDialog.IMPORT);
-  Dialogs.close('catalogModal');
+  CatalogDialog.settle(function () {
+    CatalogDialog.editing = null;
+    CatalogDialog.draft = null;
+    ImportPanel.close(CatalogDialog.IMPORT);
+    Dialogs.close('catalogModal');
+  });
 }
 
 // Enter in the name or price field adds the item, as "Add" does.
@@ -29,6 +33,10 @@ function catalogKey(ev) {
 var CatalogDialog = {
   SEARCH_FROM: 8,
   editing: null,     // the id of the item whose row holds fields, or null
+  // What was typed into those fields ({name, price} as texts), or null before
+  // any typing. The row is drawn from it, so a redraw (the list scrolled, the
+  // catalog reloaded) keeps the typing.
+  draft: null,
   query: '',
   view: [],          // the items the search lets through, in Stores.catalog order
   rows: null,        // the list's RowWindow
@@ -43,9 +51,10 @@ var CatalogDialog = {
     var it = CatalogDialog.view[i];
     var id = Number(it.id);
     if (CatalogDialog.editing === id) {
+      var typed = CatalogDialog.draft || CatalogDialog.stored(it);
       return '<div class="cat-row editing" data-index="' + i + '">' +
-        '<input type="text" class="cat-edit" id="catEditName" aria-label="Item name, editing" value="' + esc(it.name) + '">' +
-        '<input type="number" class="cat-edit-price" id="catEditPrice" min="0" step="0.01" aria-label="Price, editing" value="' + esc(String(Number(it.price) || 0)) + '">' +
+        '<input type="text" class="cat-edit" id="catEditName" aria-label="Item name, editing" value="' + esc(typed.name) + '" oninput="CatalogDialog.keep()">' +
+        '<input type="number" class="cat-edit-price" id="catEditPrice" min="0" step="0.01" aria-label="Price, editing" value="' + esc(typed.price) + '" oninput="CatalogDialog.keep()">' +
         '<button class="btn btn-primary btn-sm" onclick="saveCatalogEdit(' + id + ')">Save</button>' +
         '<button class="btn btn-secondary btn-sm" onclick="cancelCatalogEdit()">Cancel</button></div>';
     }
@@ -53,6 +62,49 @@ var CatalogDialog = {
       '<span class="cat-price">' + esc(fmt(it.price, Stores.biz.currency)) + '</span>' +
       '<button class="btn btn-secondary btn-sm" aria-label="Edit ' + esc(it.name) + '" onclick="editCatalogItem(' + id + ')">Edit</button>' +
       '<button class="btn btn-danger btn-sm" aria-label="Remove ' + esc(it.name) + '" onclick="deleteCatalogItem(' + id + ')">Remove</button></div>';
+  },
+
+  // Item `it` as its row's fields show it before any typing.
+  stored: function (it) {
+    return { name: Format.txt(it.name), price: String(Number(it.price) || 0) };
+  },
+
+  // The item being changed, or null.
+  editedItem: function () {
+    for (var i = 0; i < Stores.catalog.length; i++) {
+      if (Number(Stores.catalog[i].id) === CatalogDialog.editing) return Stores.catalog[i];
+    }
+    return null;
+  },
+
+  // The edited row's fields into the draft, at every keystroke.
+  keep: function () {
+    var name = Frame.el('catEditName');
+    var price = Frame.el('catEditPrice');
+    if (name && price) CatalogDialog.draft = { name: name.value, price: price.value };
+  },
+
+  changed: function () {
+    var it = CatalogDialog.editedItem();
+    var d = CatalogDialog.draft;
+    if (!it || !d) return false;
+    var was = CatalogDialog.stored(it);
+    // A price field holding text that is not a number reads as empty, but
+    // the user typed something.
+    var price = Frame.el('catEditPrice');
+    var bad = !!(price && price.validity && price.validity.badInput);
+    return d.name !== was.name || d.price !== was.price || bad;
+  },
+
+  // Runs `go` at once, or once the user has said what becomes of the edited
+  // item's typed changes (Save / Discard / Cancel).
+  settle: function (go) {
+    Dialogs.dropAsk('catalogModal');
+    if (!CatalogDialog.changed()) return go();
+    var id = CatalogDialog.editing;
+    var name = CatalogDialog.draft.name.trim() || Format.txt(CatalogDialog.editedItem().name);
+    Dialogs.askUnsaved('catalogModal', 'Unsaved changes to ' + name + '. Save them first?',
+      function () { return saveCatalogEdit(id); }, go, Frame.el('catEditName'));
   },
 
   filter: function () {
@@ -91,19 +143,28 @@ function searchCatalog() {
 }
 
 // The row of item `id` takes fields for its name and price.
+// Another item's changes are settled first.
 function editCatalogItem(id) {
-  CatalogDialog.editing = Number(id);
-  renderCatalogList();
-  var f = Frame.el('catEditName');
-  if (f) {
-    f.focus();
-    f.select();
-  }
+  id = Number(id);
+  if (CatalogDialog.editing === id) return;
+  CatalogDialog.settle(function () {
+    CatalogDialog.editing = id;
+    CatalogDialog.draft = null;
+    renderCatalogList();
+    var f = Frame.el('catEditName');
+    if (f) {
+      f.focus();
+      f.select();
+    }
+  });
 }
 
+// The row's own Cancel (or Escape) drops its changes: the user said so.
 function cancelCatalogEdit() {
   var id = CatalogDialog.editing;
+  Dialogs.dropAsk('catalogModal');
   CatalogDialog.editing = null;
+  CatalogDialog.draft = null;
   renderCatalogList();
   CatalogDialog.focusEdit(id);
 }
@@ -131,34 +192,37 @@ function catalogRowKey(ev) {
   }
 }
 
-// The same checks as adding; the item keeps its id.
+// The same checks as adding; the item keeps its id. Resolves whether it was stored.
 async function saveCatalogEdit(id) {
+  Dialogs.dropAsk('catalogModal');
   var nameField = Frame.el('catEditName');
   var priceField = Frame.el('catEditPrice');
-  if (!nameField || !priceField) return;
+  if (!nameField || !priceField) return false;
   var name = nameField.value.trim();
   var price = parseFloat(priceField.value);
   if (isNaN(price)) price = 0;
   if (!name) {
     alert('Enter an item name.');
     nameField.focus();
-    return;
+    return false;
   }
   if (priceField.validity && priceField.validity.badInput) {
     Frame.markNumber(priceField, true);
     alert(QuoteModel.notANumber(['Price']));
-    return;
+    return false;
   }
   try {
     await DB.saveCatalogItem({ id: Number(id), name: name, price: price });
   } catch (e) {
     showToast('Save failed');
-    return;
+    return false;
   }
   CatalogDialog.editing = null;
+  CatalogDialog.draft = null;
   await loadCatalog();
   CatalogDialog.focusEdit(id);
   showToast('Item saved');
+  return true;
 }
 
 function importCatalog() {

@@ -119,6 +119,31 @@ var CustomersDialog = {
           '<button class="btn btn-danger btn-sm" onclick="deleteCustomer()">Delete</button>' : '') +
       '</div>';
     Fields.CUSTOMER.forEach(function (f) { Frame.el(f.dialog).value = Format.txt(c[f.key]); });
+    CustomersDialog.drawn = CustomersDialog.formKey();
+  },
+
+  drawn: null,       // the form's fields as drawn, to tell typed changes
+
+  // The form's fields as one text; null without a form.
+  formKey: function () {
+    if (CustomersDialog.chosen === null || !Frame.el('custName')) return null;
+    return JSON.stringify(Fields.CUSTOMER.map(function (f) { return Frame.el(f.dialog).value; }));
+  },
+
+  changed: function () {
+    var key = CustomersDialog.formKey();
+    return key !== null && key !== CustomersDialog.drawn;
+  },
+
+  // Runs `go` (which leaves the form) at once, or once the user has said
+  // what becomes of the form's typed changes: nothing typed is dropped unasked.
+  settle: function (go) {
+    Dialogs.dropAsk('customersModal');
+    if (!CustomersDialog.changed()) return go();
+    var name = Frame.el('custName').value.trim();
+    Dialogs.askUnsaved('customersModal',
+      'Unsaved changes to ' + (name ? name : 'this customer') + '. Save them first?',
+      saveCustomer, go, Frame.el('custName'));
   },
 
   // The labelled field of customer key `key`; Enter in a one-line field saves.
@@ -190,8 +215,10 @@ function openCustomersModal() {
 }
 
 function closeCustomersModal() {
-  ImportPanel.close(CustomersDialog.IMPORT);
-  Dialogs.close('customersModal');
+  CustomersDialog.settle(function () {
+    ImportPanel.close(CustomersDialog.IMPORT);
+    Dialogs.close('customersModal');
+  });
 }
 
 function searchCustomers() {
@@ -208,19 +235,29 @@ function customerSearchKey(ev) {
   CustomersDialog.focusRow(0);
 }
 
+// The customer already in the form stays as typed.
 function chooseCustomer(id, index) {
-  CustomersDialog.chosen = Number(id);
-  if (index !== undefined) CustomersDialog.focusIndex = Number(index);
-  CustomersDialog.drawList();
-  CustomersDialog.drawDetail();
-  Frame.el('custName').focus();
+  id = Number(id);
+  if (id === CustomersDialog.chosen && Frame.el('custName')) {
+    Frame.el('custName').focus();
+    return;
+  }
+  CustomersDialog.settle(function () {
+    CustomersDialog.chosen = id;
+    if (index !== undefined) CustomersDialog.focusIndex = Number(index);
+    CustomersDialog.drawList();
+    CustomersDialog.drawDetail();
+    Frame.el('custName').focus();
+  });
 }
 
 function newCustomer() {
-  CustomersDialog.chosen = 0;
-  CustomersDialog.drawList();
-  CustomersDialog.drawDetail();
-  Frame.el('custName').focus();
+  CustomersDialog.settle(function () {
+    CustomersDialog.chosen = 0;
+    CustomersDialog.drawList();
+    CustomersDialog.drawDetail();
+    Frame.el('custName').focus();
+  });
 }
 
 // Enter in a one-line field saves, as "Save" does.
@@ -231,9 +268,11 @@ function customerKey(ev) {
 }
 
 // A blank name is refused by save_customer; its message is shown as it is.
+// Resolves whether the customer was stored.
 async function saveCustomer() {
+  Dialogs.dropAsk('customersModal');
   var id = CustomersDialog.chosen;
-  if (id === null) return;
+  if (id === null) return false;
   var c = { id: id > 0 ? id : 0 };
   Fields.CUSTOMER.forEach(function (f) { c[f.key] = Frame.el(f.dialog).value; });
   var saved;
@@ -242,7 +281,7 @@ async function saveCustomer() {
   } catch (e) {
     alert(Format.errorText(e));
     Frame.el('custName').focus();
-    return;
+    return false;
   }
   CustomersDialog.chosen = Number(saved);
   await loadCustomers();
@@ -253,6 +292,7 @@ async function saveCustomer() {
   }
   Frame.el('custName').focus();
   showToast('Customer saved');
+  return true;
 }
 
 async function deleteCustomer() {
@@ -273,13 +313,17 @@ async function deleteCustomer() {
 }
 
 // A new quote, as "+ New" starts one, with the customer's details filled in.
-async function quoteForCustomer() {
-  var c = CustomersDialog.record();
-  if (!c) return;
-  closeCustomersModal();
-  await newQuote();
-  if (!Editor.isOpen() || Editor.currentId !== null) return;
-  EditorCustomer.fill(c);
+// Typed changes are settled first, so the quote gets what the user decided.
+function quoteForCustomer() {
+  CustomersDialog.settle(async function () {
+    var c = CustomersDialog.record();
+    if (!c) return;
+    ImportPanel.close(CustomersDialog.IMPORT);
+    Dialogs.close('customersModal');
+    await newQuote();
+    if (!Editor.isOpen() || Editor.currentId !== null) return;
+    EditorCustomer.fill(c);
+  });
 }
 
 function importCustomers() {

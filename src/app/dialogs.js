@@ -57,6 +57,51 @@ var Dialogs = {
     if (back && back.isConnected && typeof back.focus === 'function') back.focus();
   },
 
+  // Asks, inside dialog `id`, what to do with changes not saved yet:
+  // `text`, then "Save", "Discard" and "Cancel". `save` stores them and
+  // resolves true when it did; then, or on "Discard", `go` runs (what the
+  // user asked for). "Cancel" keeps the changes and puts the focus on `back`.
+  // A second question replaces the first.
+  askUnsaved: function (id, text, save, go, back) {
+    var box = Frame.el(id).querySelector('.modal-box');
+    var old = box.querySelector('.unsaved-ask');
+    if (old) old.parentNode.removeChild(old);
+    var bar = document.createElement('div');
+    bar.className = 'unsaved-ask';
+    bar.setAttribute('role', 'alertdialog');
+    bar.setAttribute('aria-label', 'Unsaved changes');
+    bar.innerHTML = '<span class="unsaved-ask-text"></span>';
+    bar.firstChild.textContent = text;
+    var done = function () {
+      if (bar.parentNode) bar.parentNode.removeChild(bar);
+    };
+    [['Save', 'btn-primary', async function () {
+      done();
+      if (await save()) go();
+    }], ['Discard', 'btn-secondary', function () {
+      done();
+      go();
+    }], ['Cancel', 'btn-secondary', function () {
+      done();
+      if (back && back.isConnected) back.focus();
+    }]].forEach(function (b) {
+      var btn = document.createElement('button');
+      btn.type = 'button';
+      btn.className = 'btn btn-sm ' + b[1];
+      btn.textContent = b[0];
+      btn.addEventListener('click', b[2]);
+      bar.appendChild(btn);
+    });
+    box.insertBefore(bar, box.querySelector('.modal-actions'));
+    bar.querySelector('button').focus();
+  },
+
+  // Takes any open question of dialog `id` away.
+  dropAsk: function (id) {
+    var bar = Frame.el(id).querySelector('.unsaved-ask');
+    if (bar) bar.parentNode.removeChild(bar);
+  },
+
   // Tab and Shift+Tab go round the open dialog's own controls. No key closes
   // a dialog, Escape included: deliberately, only its buttons do.
   onKeyDown: function (ev) {

@@ -233,3 +233,100 @@ test('a three-line address from the Customers dialog keeps its lines in the edit
     fs.rmSync(pdf, { force: true });
   }
 });
+
+// The question about typed changes, answered by its button `text`.
+async function answerAsk(d, text) {
+  const bar = await h.waitFor(async () => {
+    const found = await d.findElements(By.css('.modal.open .unsaved-ask'));
+    return found.length ? found[0] : null;
+  }, { what: 'the question about unsaved changes' });
+  await (await bar.findElement(By.xpath(`.//button[normalize-space()="${text}"]`))).click();
+}
+
+const noAsk = async (d) => (await d.findElements(By.css('.unsaved-ask'))).length === 0;
+
+test('the Customers dialog keeps typed changes across a click on another customer, and asks before dropping them', async () => {
+  const app = await p.startWith({
+    customers: [{ name: 'Ada Hollin', notes: '' }, { name: 'Ben Marsh', notes: 'Call first' }],
+  });
+  try {
+    const d = app.driver;
+    const row = (name) => h.waitFor(async () => {
+      const found = await d.findElements(By.xpath(`//div[@id="custRows"]//div[contains(@class,"cu-row")][.//span[@class="cu-name" and normalize-space()="${name}"]]`));
+      return found.length ? found[0] : null;
+    }, { what: `the row of ${name}` });
+    const stored = async (name) => (await p.call(d, 'list_customers')).find((c) => c.name === name);
+    const shown = () => d.executeScript('return [Frame.el("custName").value, Frame.el("custNotes").value]');
+    await p.clickButton(d, 'Customers');
+    await (await row('Ada Hollin')).click();
+    await (await p.field(d, 'custNotes')).click();
+    await keys(d, 'Gate code 4512');
+
+    // Cancel: the typing stays where it was.
+    await (await row('Ben Marsh')).click();
+    await answerAsk(d, 'Cancel');
+    assert.deepEqual(await shown(), ['Ada Hollin', 'Gate code 4512']);
+    assert.equal(await activeId(d), 'custName');
+    // Save: stored, then the other customer.
+    await (await row('Ben Marsh')).click();
+    await answerAsk(d, 'Save');
+    await h.waitFor(async () => (await shown())[0] === 'Ben Marsh', { what: 'the other customer' });
+    assert.equal((await stored('Ada Hollin')).notes, 'Gate code 4512');
+    // Discard: nothing stored.
+    await (await p.field(d, 'custNotes')).click();
+    await keys(d, ' after 6');
+    await (await row('Ada Hollin')).click();
+    await answerAsk(d, 'Discard');
+    await h.waitFor(async () => (await shown())[0] === 'Ada Hollin', { what: 'back to the first customer' });
+    assert.equal((await stored('Ben Marsh')).notes, 'Call first');
+    // Without changes nothing is asked.
+    await (await row('Ben Marsh')).click();
+    await h.waitFor(async () => (await shown())[0] === 'Ben Marsh', { what: 'the other customer' });
+    assert.ok(await noAsk(d));
+    // Closing asks too; Save keeps the change and closes.
+    await (await p.field(d, 'custPhone')).click();
+    await keys(d, '0113 496 0000');
+    await inDialog(d, 'customersModal', 'Done');
+    await answerAsk(d, 'Save');
+    await h.waitFor(() => d.executeScript('return !Frame.el("customersModal").classList.contains("open")'), { what: 'the dialog closing' });
+    assert.equal((await stored('Ben Marsh')).phone, '0113 496 0000');
+  } finally {
+    await app.stop();
+  }
+});
+
+test("the catalog's in-place editing keeps typed changes through a reload, and asks before dropping them", async () => {
+  const app = await p.startWith({ catalog: [{ name: 'Labour hour', price: 45 }, { name: 'Delivery van', price: 80 }] });
+  try {
+    const d = app.driver;
+    const edit = async (name) => (await d.findElement(By.css(`#catalogList button[aria-label="Edit ${name}"]`))).click();
+    const stored = async () => (await p.call(d, 'list_catalog')).map((i) => [i.name, i.price]);
+    await p.clickButton(d, 'Catalog');
+    await edit('Labour hour');
+    await (await p.field(d, 'catEditPrice')).click();
+    await ctrl(d, 'a');
+    await keys(d, '52.50');
+    // Adding another item reloads the list; the row keeps what was typed.
+    await (await p.field(d, 'catName')).click();
+    await keys(d, 'Skip hire', Key.ENTER);
+    await p.toast(d, 'Item saved');
+    assert.equal(await p.value(d, 'catEditPrice'), '52.50');
+    // Another item's Edit asks first.
+    await edit('Delivery van');
+    await answerAsk(d, 'Save');
+    await h.waitFor(async () => (await p.value(d, 'catEditName')) === 'Delivery van', { what: 'the other item in its row' });
+    assert.deepEqual(await stored(), [['Delivery van', 80], ['Labour hour', 52.5], ['Skip hire', 0]]);
+    // Done asks too; Cancel keeps the typing, Discard drops it.
+    await ctrl(d, 'a');
+    await keys(d, 'Delivery, van');
+    await inDialog(d, 'catalogModal', 'Done');
+    await answerAsk(d, 'Cancel');
+    assert.equal(await p.value(d, 'catEditName'), 'Delivery, van');
+    await inDialog(d, 'catalogModal', 'Done');
+    await answerAsk(d, 'Discard');
+    await h.waitFor(() => d.executeScript('return !Frame.el("catalogModal").classList.contains("open")'), { what: 'the dialog closing' });
+    assert.deepEqual(await stored(), [['Delivery van', 80], ['Labour hour', 52.5], ['Skip hire', 0]]);
+  } finally {
+    await app.stop();
+  }
+});
