@@ -28,6 +28,7 @@ struct Context {
   ChosenFile* chosen;
   PendingImport* pending_import;
   RecoveryStore* recovery;
+  const std::filesystem::path* database;  // with recovery
   const args::Json& args;
 };
 
@@ -43,9 +44,8 @@ RecoveryStore& Recovery(const Context& x) {
 std::string AppInfo(const Context& x) {
   std::string folder, database;
   if (x.recovery != nullptr) {
-    const std::filesystem::path dir = x.recovery->file().parent_path();
-    folder = platform::PathToUtf8(dir);
-    database = platform::PathToUtf8(dir / platform::PathFromUtf8(config::kDatabaseFileName));
+    folder = platform::PathToUtf8(x.recovery->file().parent_path());
+    database = platform::PathToUtf8(*x.database);
   }
   std::string out = "{\"version\":";
   json_out::AppendStringLossy(out, config::kVersion);
@@ -191,8 +191,11 @@ CommandTable::CommandTable(DbState* state, Desktop* desktop) : state_(state), de
 CommandTable::CommandTable(DbState* state, Desktop* desktop, ListReadAhead* list_ahead)
     : state_(state), desktop_(desktop), list_ahead_(list_ahead) {}
 
-void CommandTable::UseDataFolder(const std::filesystem::path& folder) {
+void CommandTable::UseDataFolder(const std::filesystem::path& folder,
+                                 std::filesystem::path database) {
   recovery_.emplace(folder);
+  database_ = database.empty() ? folder / platform::PathFromUtf8(config::kDatabaseFileName)
+                               : std::move(database);
 }
 
 Reply CommandTable::Invoke(std::string_view name, std::string_view args_json) {
@@ -210,9 +213,9 @@ Reply CommandTable::Invoke(std::string_view name, std::string_view args_json) {
       return Fail("no desktop is available for command `" + std::string(name) + "`");
     }
     const args::Json args = args::ParseObject(entry->name, args_json);
-    return Reply{
-        true, entry->handler(Context{entry->name, state_, desktop_, list_ahead_, &chosen_,
-                                     &pending_import_, recovery_ ? &*recovery_ : nullptr, args})};
+    return Reply{true, entry->handler(Context{entry->name, state_, desktop_, list_ahead_, &chosen_,
+                                              &pending_import_, recovery_ ? &*recovery_ : nullptr,
+                                              &database_, args})};
   } catch (const CommandError& e) {
     return Fail(e.what());
   } catch (const std::exception& e) {
