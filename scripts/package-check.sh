@@ -16,7 +16,7 @@
 #      `marrowfield-quotes-cli list_quotes` must print [], get_app_info must
 #      name the data folder, and the manual page must show;
 #   4. apt-get remove, then purge: the programs go, the user's data folder
-#      stays as it was; then the README's `apt install ./build-deb/*.deb`.
+#      stays as it was; then the README's `apt install` of the two package files.
 # Prints PASS/FAIL per check and exits 1 when any failed.
 #   usage: bash scripts/package-check.sh [FOLDER]
 # Given a folder holding the two .deb files (a bare system they were copied
@@ -53,8 +53,8 @@ else
     grep -qx 'the two builds are byte-identical' /tmp/package.log
   debs=$PWD/build-deb
   check "the source package (.dsc) and both -dbgsym packages exist" \
-    bash -c "ls $debs/marrowfield-quotes_*.dsc $debs/marrowfield-quotes-dbgsym_*.ddeb \
-                $debs/marrowfield-quotes-cli-dbgsym_*.ddeb"
+    bash -c "ls $debs/marrowfield-quotes_*.dsc $debs/marrowfield-quotes-dbgsym_*.deb \
+                $debs/marrowfield-quotes-cli-dbgsym_*.deb"
 fi
 
 # A local repository, as an archive would serve the packages: apt then
@@ -62,7 +62,7 @@ fi
 # scanner is used before the take-away removes it again.
 installed dpkg-dev || apt-get install -y -qq --no-install-recommends dpkg-dev >/dev/null
 rm -rf "$repo" && mkdir -p "$repo"
-cp "$debs"/marrowfield-quotes*.deb "$repo"/
+cp "$debs"/marrowfield-quotes_*.deb "$debs"/marrowfield-quotes-cli_*.deb "$repo"/
 (cd "$repo" && dpkg-scanpackages --multiversion . /dev/null >Packages 2>/dev/null)
 echo "deb [trusted=yes] file:$repo ./" >/etc/apt/sources.list.d/quotes-check.list
 
@@ -191,7 +191,7 @@ check "purge: the user's data folder is untouched" test "$(snapshot)" = "$kept"
 step "apt install of the package files as the README says, then apt-get purge straight away"
 rm -f /etc/apt/sources.list.d/quotes-check.list
 apt-get update -qq
-(cd "$debs" && apt-get install -y -qq --no-install-recommends ./*.deb >/dev/null)
+(cd "$debs" && apt-get install -y -qq --no-install-recommends ./marrowfield-quotes_*.deb ./marrowfield-quotes-cli_*.deb >/dev/null)
 check "installed again, both packages" bash -c "test -x /usr/bin/marrowfield-quotes -a -x /usr/bin/marrowfield-quotes-cli"
 apt-get purge -y -qq marrowfield-quotes marrowfield-quotes-cli >/dev/null
 check "purge: the packages are gone" bash -c "! dpkg-query -W -f='\${Status}\n' marrowfield-quotes marrowfield-quotes-cli 2>/dev/null | grep -q installed"

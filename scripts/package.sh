@@ -2,12 +2,12 @@
 # Builds the Debian source package (debian/) and its binary packages with
 # dpkg-buildpackage into build-deb/: the .dsc with its source tarball, the
 # window marrowfield-quotes, the runner marrowfield-quotes-cli, their -dbgsym
-# packages (.ddeb) and the .changes. Checks them with lintian (no error, no
+# packages and the .changes. Checks them with lintian (no error, no
 # warning) and the desktop's validators, and prints the window's package as
 # its last line, the runner's beside it. Installs what is missing first:
 # Debian 12's build tools and the source package's Build-Depends.
 #   usage: bash scripts/package.sh [--twice]
-#   then:  sudo apt install ./build-deb/*.deb
+#   then:  sudo apt install ./build-deb/marrowfield-quotes_*.deb ./build-deb/marrowfield-quotes-cli_*.deb
 # --twice builds once more in another folder and fails unless every package
 # and the source came out byte for byte the same (a reproducible build:
 # debhelper takes SOURCE_DATE_EPOCH from debian/changelog).
@@ -74,18 +74,18 @@ changes="$OUT/marrowfield-quotes_${version}_${arch}.changes"
 window="$OUT/marrowfield-quotes_${version}_${arch}.deb"
 runner="$OUT/marrowfield-quotes-cli_${version}_${arch}.deb"
 for f in "$OUT/marrowfield-quotes_${version}.dsc" "$window" "$runner" \
-  "$OUT/marrowfield-quotes-dbgsym_${version}_${arch}.ddeb" \
-  "$OUT/marrowfield-quotes-cli-dbgsym_${version}_${arch}.ddeb" "$changes"; do
+  "$OUT/marrowfield-quotes-dbgsym_${version}_${arch}.deb" \
+  "$OUT/marrowfield-quotes-cli-dbgsym_${version}_${arch}.deb" "$changes"; do
   [ -f "$f" ] || { echo "package.sh: dpkg-buildpackage did not write $f" >&2; exit 1; }
 done
-(cd "$OUT" && ls -l ./*.dsc ./*.tar.* ./*.deb ./*.ddeb)
+(cd "$OUT" && ls -l ./*.dsc ./*.tar.* ./*.deb)
 
 if ((twice)); then
   echo "== the same build again, elsewhere (log: build-deb-again/build.log)"
   build_in "$ROOT/build-deb-again"
   # The .buildinfo and .changes record when and where the build ran; the
   # packages and the source must not.
-  sums() { (cd "$1" && sha256sum ./*.dsc ./*.tar.* ./*.deb ./*.ddeb); }
+  sums() { (cd "$1" && sha256sum ./*.dsc ./*.tar.* ./*.deb); }
   if ! diff <(sums "$OUT") <(sums "$ROOT/build-deb-again"); then
     echo "package.sh: the two builds differ" >&2
     exit 1

@@ -527,7 +527,7 @@ describe('process exit status', () => {
     }
   });
 
-  it('runs two copies at once on the same database', async () => {
+  it('runs two copies at once on the same database when there is no session bus', async () => {
     const d = h.makeDirs();
     try {
       const env = { ...d.env, DISPLAY: display.display };
