@@ -87,7 +87,7 @@ std::string RestoreFile(DbState& state, ListReadAhead* list_ahead, const fs::pat
     const fs::path live = LiveFile(conn);
     backup::RefuseLiveFile(path, live);
     backup::CheckedFile source(path);
-    return json_out::Int(backup::RestoreInto(conn, live, source, Now()));
+    return json_out::Int(backup::RestoreInto(conn, live, source, path, Now()));
   });
 }
 

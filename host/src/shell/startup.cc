@@ -6,8 +6,10 @@
 
 #include "core/app_config.h"
 #include "core/app_data_dir.h"
+#include "core/backup_names.h"
 #include "core/db_state.h"
 #include "core/open_database.h"
+#include "core/stale_temporaries.h"
 
 namespace quotes::shell {
 
@@ -22,6 +24,10 @@ std::unique_ptr<DbState> OpenProgramData(std::filesystem::path* db_file) {
   }
   const std::filesystem::path file = *dir / config::kDatabaseFileName;
   *db_file = file;
+  // What copies, restores and exports killed midway left: their processes
+  // are gone, so nothing writes those files any more.
+  RemoveLeftoverTemporaries(*dir);
+  RemoveLeftoverTemporaries(backup::FolderFor(file));
   try {
     return OpenDatabase(file);
   } catch (const std::exception& e) {
