@@ -119,6 +119,8 @@ function restoreFromFile() {
 
 // Everything the page shows came from the data replaced: it is all read again.
 async function reloadAfterRestore() {
+  // The editor's unsaved work was taken from the data replaced.
+  Recovery.forgetAll();
   Editor.close(Editor.placeholderHTML('Backup restored'));
   showToast('Backup restored');
   if (!(await Stores.loadBusiness())) showToast('Could not load the business profile: ' + Stores.bizError);

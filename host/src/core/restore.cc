@@ -15,7 +15,6 @@
 #include "core/damaged_database.h"
 #include "core/errors.h"
 #include "core/file_moves.h"
-#include "core/file_identity.h"
 #include "core/open_database.h"
 #include "core/platform_file.h"
 #include "core/schema.h"
@@ -39,9 +38,10 @@ int64_t CountQuotes(Connection& live) {
 
 namespace {
 
-// The program's own tables, with the companions it writes itself.
-constexpr const char* kOwnTables[] = {"quotes", "business", "customers", "catalog",
-                                      "file_identity"};
+// The program's own tables. Its companion file_identity is not carried: the
+// restored data is given an identity of its own on first asking, so work
+// kept from before the restore is never applied to it.
+constexpr const char* kOwnTables[] = {"quotes", "business", "customers", "catalog"};
 
 // `path` as an SQLite URI that opens it read-only.
 std::string ReadOnlyUri(const fs::path& path) {
@@ -112,7 +112,6 @@ fs::path StageOwnShape(const CheckedFile& source, const fs::path& source_file,
       // column's default, what it has beyond them stays behind.
       std::vector<std::string> theirs = ColumnsOf(conn, table);
       if (theirs.empty()) continue;
-      if (std::string_view(table) == "file_identity") conn.ExecBatch(kFileIdentityTable);
       conn.ExecBatch((std::string("DELETE FROM main.") + table).c_str());
       std::string list;
       Statement ours =

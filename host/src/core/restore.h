@@ -19,8 +19,9 @@ class CheckedFile;
 void RefuseLiveFile(const std::filesystem::path& file, const std::filesystem::path& live_file);
 
 // Writes, to a temporary beside `beside`, a database of the program's own
-// shape filled from `source` (opened from `source_file`): the four tables
-// and the program's companions, created as this version creates them, with
+// shape filled from `source` (opened from `source_file`): the four tables,
+// created as this version creates them (the file's identity is left
+// behind: the restored data gets one of its own, see file_identity.h), with
 // the rows of the columns both have (what the copy lacks takes the
 // column's default; anything else it holds, triggers, views, indexes,
 // other tables and columns, stays behind), the id high-water marks, and
