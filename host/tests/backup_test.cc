@@ -594,6 +594,7 @@ TEST_F(ReplaceTest, ARestoreOverADamagedFileKeepsItsBytesAndGoesAhead) {
   const std::string damaged = ReadFile(db_path_);
   Reopen();
   EXPECT_NE(Err("list_quotes").find("malformed"), std::string::npos);
+  EXPECT_EQ(Ok("check_backup", {{"name", "quotes-2026-12-01T080000.db"}})["current_quotes"], -1);
   EXPECT_EQ(Ok("restore_backup", {{"name", "quotes-2026-12-01T080000.db"}}), 60);
   EXPECT_EQ(Ok("list_quotes").size(), 60u);
   bool kept = false;
@@ -622,6 +623,73 @@ TEST(LeftoverTemporaries, OnlyTheProgramsOwnOfGoneProcessesGo) {
   expected.push_back(".folder.tmp-999999999-0-1");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Names(dir.path()), expected);
+}
+
+}  // namespace
+}  // namespace quotes::testing
+
+namespace quotes::testing {
+namespace {
+
+// A start that finds no quotes.db but what earlier data left (a damaged
+// file kept aside, the program's copies) is told so, not left to start empty.
+TEST_F(BackupTest, AMissingFileWithEarlierDataLeftIsFound) {
+  fs::create_directories(Backups());
+  fs::copy_file(Copy("x.db"), Backups() / "quotes-2026-12-01T080000.db");
+  EXPECT_EQ(backup::EarlierDataOf(db_path_), std::nullopt);  // the file is there
+  table_.reset();
+  state_.reset();
+  const fs::path kept = dir_.path() / "quotes.db.damaged-2026-12-02T080000";
+  fs::rename(db_path_, kept);
+  WriteFile(U8(kept) + "-journal", "j");
+
+  std::optional<backup::EarlierData> found = backup::EarlierDataOf(db_path_);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->damaged, std::vector<fs::path>{kept});
+  EXPECT_EQ(found->copies, 1u);
+  ASSERT_TRUE(found->good_copy.has_value());
+  EXPECT_EQ(found->good_copy->quotes, 60);
+  EXPECT_EQ(backup::RestoreMissing(db_path_, found->good_copy->entry.path), 60);
+  EXPECT_EQ(backup::CheckedFile(db_path_).quotes(), 60);
+  for (const std::string& n : Names(dir_.path())) EXPECT_EQ(n.find(".tmp-"), std::string::npos);
+
+  // Only damaged files left, no copy: still found, with nothing to restore.
+  fs::remove(db_path_);
+  fs::remove_all(Backups());
+  found = backup::EarlierDataOf(db_path_);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->copies, 0u);
+  EXPECT_FALSE(found->good_copy.has_value());
+  // A first start: nothing of the kind.
+  fs::remove(kept);
+  EXPECT_EQ(backup::EarlierDataOf(db_path_), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quotes::testing
+
+namespace quotes::testing {
+namespace {
+
+// A backups folder that cannot be read is a failure naming it and the
+// cause, never an empty list; a missing one is an empty list.
+TEST_F(BackupTest, ListingFailsWhenTheFolderCannotBeRead) {
+  EXPECT_EQ(Ok("list_backups"), Json::array());
+  WriteFile(Backups(), "a file where the folder belongs");
+  std::string error = Err("list_backups");
+  EXPECT_NE(error.find("cannot read the backups folder " + U8(Backups())), std::string::npos)
+      << error;
+  EXPECT_NE(error.find("not a folder"), std::string::npos) << error;
+  fs::remove(Backups());
+#ifndef _WIN32
+  if (geteuid() != 0) {
+    fs::create_directory(Backups());
+    fs::permissions(Backups(), fs::perms::none);
+    error = Err("list_backups");
+    fs::permissions(Backups(), fs::perms::owner_all);
+    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+  }
+#endif
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "core/backup_names.h"
@@ -125,6 +126,41 @@ int64_t ReplaceDamaged(const fs::path& db_file, const fs::path& copy, std::time_
                        *error);
   }
   return quotes;
+}
+
+std::optional<EarlierData> EarlierDataOf(const fs::path& db_file) {
+  std::error_code ec;
+  // Only a file surely not there: one that cannot be looked at is no start
+  // to offer anything at.
+  if (fs::symlink_status(db_file, ec).type() != fs::file_type::not_found) return std::nullopt;
+  EarlierData found;
+  const std::string prefix = platform::PathToUtf8(db_file.filename()) + ".damaged-";
+  fs::path folder = db_file.parent_path();
+  if (folder.empty()) folder = ".";
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = platform::PathToUtf8(it->path().filename());
+    // The damaged file itself, not its journal kept beside it.
+    if (name.rfind(prefix, 0) != 0 || name.find("-journal") != std::string::npos ||
+        name.find("-wal") != std::string::npos || name.find("-shm") != std::string::npos) {
+      continue;
+    }
+    std::error_code entry_ec;
+    if (fs::is_regular_file(it->symlink_status(entry_ec))) found.damaged.push_back(it->path());
+  }
+  std::sort(found.damaged.begin(), found.damaged.end());
+  found.copies = ListCopies(FolderFor(db_file), false).size();
+  if (found.damaged.empty() && found.copies == 0) return std::nullopt;
+  if (found.copies > 0) found.good_copy = NewestGoodCopy(FolderFor(db_file));
+  return found;
+}
+
+int64_t RestoreMissing(const fs::path& db_file, const fs::path& copy) {
+  CheckedFile source(copy);
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(db_file, ec))) {
+    throw CommandError(platform::PathToUtf8(db_file) + " is there after all: nothing was replaced");
+  }
+  return WriteCheckedCopy(source.handle(), db_file);
 }
 
 }  // namespace quotes::backup

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "core/backup_folder.h"
 
 namespace quotes::backup {
 
@@ -38,6 +41,23 @@ std::filesystem::path DamagedAsidePath(const std::filesystem::path& db_file, std
 // there is kept as it was. Throws CommandError naming both files and the
 // cause.
 void KeepRawCopy(const std::filesystem::path& file, const std::filesystem::path& target);
+
+// What is left of earlier data when `db_file` is missing: damaged files
+// kept beside it (`<name>.damaged-*`), the copies in its backups folder,
+// and the newest of those that passes the check.
+struct EarlierData {
+  std::vector<std::filesystem::path> damaged;
+  size_t copies = 0;
+  std::optional<GoodCopy> good_copy;
+};
+// nullopt when `db_file` exists, or nothing of earlier data is there: a
+// first start. Reads only names, and checks copies only when there are some.
+std::optional<EarlierData> EarlierDataOf(const std::filesystem::path& db_file);
+
+// Puts a checked copy of `copy` at `db_file`, where no file is (written
+// beside it, then one rename). Returns its number of quotes. Throws
+// CommandError with the reason; nothing is then at `db_file`.
+int64_t RestoreMissing(const std::filesystem::path& db_file, const std::filesystem::path& copy);
 
 }  // namespace quotes::backup
 
