@@ -200,7 +200,7 @@ var Recovery = {
     }
     if (!found) return;
     if (found.unreadable !== undefined) {
-      showToast('Unsaved changes from an earlier run were not offered (' + found.unreadable + ')' +
+      showToast('Unsaved changes from an earlier run could not be read (' + found.unreadable + ')' +
         (found.set_aside ? '; the file was set aside as ' + found.set_aside : ''));
       return;
     }
