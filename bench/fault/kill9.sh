@@ -192,7 +192,9 @@ for ((i = 1; i <= copy_runs; i++)); do
   elif ((status == 0)) && [ "$after" != "$want" ]; then
     r_lost=$((r_lost + 1)); echo "restore $i: acknowledged, but the data is $after" >&2
   elif [ "$after" != "$before" ]; then
-    newest=$(ls "$backups" 2> /dev/null | grep '^quotes-before-restore-' | sort | tail -1)
+    # Newest by time written: by name, "-2.db" (a second copy in the same
+    # second) sorts before ".db".
+    newest=$(ls -t "$backups" 2> /dev/null | grep '^quotes-before-restore-' | head -1)
     safety_after=$(ls "$backups" 2> /dev/null | grep -c '^quotes-before-restore-')
     if ((safety_after <= safety_before)) || [ "$(content "$backups/$newest")" != "$before" ]; then
       r_lost=$((r_lost + 1)); echo "restore $i: the data changed without a good copy of the old" >&2
