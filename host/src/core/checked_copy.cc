@@ -11,6 +11,7 @@
 #include "core/file_moves.h"
 #include "core/open_database.h"
 #include "core/platform_file.h"
+#include "core/schema.h"
 #include "core/stale_temporaries.h"
 
 namespace quotes::backup {
@@ -80,6 +81,8 @@ void CopyPages(sqlite3* from, sqlite3* to, int pages_per_step) {
   }
 }
 
+}  // namespace
+
 fs::path TemporaryBeside(const fs::path& target) {
   static std::atomic<unsigned> counter{0};
   fs::path folder = target.parent_path();
@@ -97,8 +100,6 @@ fs::path TemporaryBeside(const fs::path& target) {
   }
   throw CommandError("no free temporary name in " + platform::PathToUtf8(folder));
 }
-
-}  // namespace
 
 CheckedFile::CheckedFile(const fs::path& file)
     : conn_([&] {
@@ -138,6 +139,16 @@ CheckedFile::CheckedFile(const fs::path& file)
       if (!has_quotes.Step()) {
         throw CommandError("it has no quotes table: not a Marrowfield Quotes database");
       }
+    }
+    {
+      Statement version = conn_.Prepare("PRAGMA user_version");
+      version.StepOneRow();
+      user_version_ = version.Int(0);
+    }
+    if (user_version_ > schema::kUserVersion) {
+      throw CommandError("it was written by a newer version of Marrowfield Quotes (file version " +
+                         std::to_string(user_version_) + "; this version reads up to " +
+                         std::to_string(schema::kUserVersion) + ")");
     }
     Statement count = conn_.Prepare(kCountQuotes);
     count.StepOneRow();
