@@ -177,17 +177,19 @@ describe('bridge and private origin', () => {
     assert.ok(Array.isArray(res), String(res));
     const byPath = Object.fromEntries(res.map((r) => [r.path, r]));
     const src = (f) => fs.readFileSync(path.join(h.repoRoot, 'src', f), 'utf8');
-    // app.js is joined from its parts, and inlined as a script element per part.
+    // app.js and styles.css are joined from their parts; app.js is inlined as
+    // a script element per part.
     const joined = require('../page/parts').joinedApp();
+    const styles = require('../page/parts').joinedStyles();
     assert.equal(byPath['/db.js'].type, 'text/javascript');
     assert.equal(byPath['/db.js'].body, src('db.js'));
     assert.equal(Buffer.byteLength(byPath['/db.js'].body), fs.statSync(path.join(h.repoRoot, 'src', 'db.js')).size);
     assert.equal(byPath['/app.js'].type, 'text/javascript');
     assert.equal(byPath['/styles.css'].type, 'text/css');
-    assert.equal(byPath['/styles.css'].body, src('styles.css'));
+    assert.equal(byPath['/styles.css'].body, styles);
     // The document comes with its stylesheet and scripts inside it.
     const index = src('index.html')
-      .replace('<link rel="stylesheet" href="styles.css">', () => `<style>${src('styles.css')}</style>`)
+      .replace('<link rel="stylesheet" href="styles.css">', () => `<style>${styles}</style>`)
       .replace('<script src="db.js"></script>', () => `<script>${src('db.js')}\n//# sourceURL=db.js\n</script>`)
       .replace('<script src="app.js"></script>', () => joined.split(/(?<=\n\/\/# sourceURL=\S+\n)/).map((part) => `<script>${part}</script>`).join(''));
     assert.notEqual(index, src('index.html'));
