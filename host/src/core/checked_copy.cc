@@ -28,8 +28,6 @@ constexpr const char* kCountQuotes =
 // Pages per step of a copy: about 4 MB at the default page size. Between
 // steps the source is unlocked, so the window's saves wait at most one step.
 constexpr int kPagesPerStep = 1024;
-// How often a step that finds the source locked is tried again, 10 ms apart.
-constexpr int kBusyRetries = kCommandBusyTimeoutMs / 10;
 
 // Opens `path` without URI names; a failure throws CommandError with
 // SQLite's text and the system's reason ("Permission denied") when it has one.
@@ -58,16 +56,9 @@ void CopyPages(sqlite3* from, sqlite3* to, int pages_per_step) {
   sqlite3_backup* copy = sqlite3_backup_init(to, "main", from, "main");
   if (copy == nullptr) throw CommandError(sqlite3_errmsg(to));
   int rc = SQLITE_OK;
-  int busy = 0;
   do {
-    rc = sqlite3_backup_step(copy, pages_per_step);
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-      if (++busy > kBusyRetries) break;
-      sqlite3_sleep(10);
-    } else {
-      busy = 0;
-    }
-  } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    rc = BackupStepWaiting(copy, pages_per_step);
+  } while (rc == SQLITE_OK);
   // Rolls back what the destination took in on any failure.
   sqlite3_backup_finish(copy);
   if (rc != SQLITE_DONE) {
@@ -150,6 +141,17 @@ CheckedFile::CheckedFile(const fs::path& file)
     if (code == SQLITE_CORRUPT) throw CommandError(std::string("the file is damaged: ") + e.what());
     throw CommandError(e.what());
   }
+}
+
+int BackupStepWaiting(sqlite3_backup* copy, int pages) {
+  // How often a step that finds a lock is tried again, 10 ms apart.
+  constexpr int kBusyRetries = kCommandBusyTimeoutMs / 10;
+  int rc = sqlite3_backup_step(copy, pages);
+  for (int busy = 0; (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && busy < kBusyRetries; ++busy) {
+    sqlite3_sleep(10);
+    rc = sqlite3_backup_step(copy, pages);
+  }
+  return rc;
 }
 
 int64_t WriteCheckedCopy(sqlite3* source, const fs::path& target) {
