@@ -8,9 +8,11 @@
 #include <system_error>
 
 #include "core/errors.h"
+#include "core/field_sql.h"
 #include "core/file_moves.h"
 #include "core/open_database.h"
 #include "core/platform_file.h"
+#include "core/records.h"
 #include "core/stale_temporaries.h"
 
 namespace quotes::backup {
@@ -24,6 +26,8 @@ constexpr const char* kCountQuotes =
     "SELECT count(*) FROM (SELECT id,quote_number,customer_name,customer_email,customer_phone,"
     "customer_address,quote_date,valid_until,items,subtotal,tax,total,notes,currency,"
     "discount_type,discount_value,status,created_at FROM quotes)";
+static_assert(ListsColumns(kCountQuotes, "SELECT count(*) FROM (SELECT ", kQuoteFields,
+                           ",created_at FROM quotes)"));
 
 // Pages per step of a copy: about 4 MB at the default page size. Between
 // steps the source is unlocked, so the window's saves wait at most one step.
