@@ -108,7 +108,8 @@ TEST_F(RestoreTest, WithoutItsSafetyCopyNothingIsReplaced) {
        },
        [](const fs::path& b) {
          if (geteuid() == 0) {
-           [[maybe_unused]] int rc = std::system(("chattr -i '" + b.string() + "' 2>/dev/null").c_str());
+           [[maybe_unused]] int rc =
+               std::system(("chattr -i '" + b.string() + "' 2>/dev/null").c_str());
          }
          fs::permissions(b, fs::perms::owner_all);
          fs::remove_all(b);
