@@ -5,7 +5,10 @@
 #   2. lints the page's scripts and the tests with ESLint (tests/lint);
 #   3. runs every test there: the unit tests of the core and the end-to-end
 #      tests of the real program under Xvfb;
-#   4. builds the unit tests again with clang, asserts on, under
+#   4. builds the window again with gcc as a Debug build (asserts on,
+#      warnings as errors) into build-debug/ and runs the window's smoke
+#      tests (tests/e2e/shell*.test.js) on it;
+#   5. builds the unit tests again with clang, asserts on, under
 #      AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and
 #      runs them; the first report stops the run.
 # Stops at the first step that fails.
@@ -36,6 +39,16 @@ step "lint: ESLint over src/, the tests and the benchmarks (tests/lint, npm ci)"
 
 step "tests: unit and end-to-end (ctest in build/)"
 ctest --test-dir build --output-on-failure
+
+step "build: gcc, Debug (asserts on), -Werror, the window only, into build-debug/"
+# The main build defines NDEBUG and the sanitizer build leaves the window
+# out: only here do the window's own asserts run.
+cmake -S . -B build-debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOTES_WERROR=ON -DQUOTES_BUILD_TESTS=OFF
+cmake --build build-debug -j2 --target quotes
+
+step "tests: the window's smoke tests on the Debug build (tests/e2e/shell*.test.js)"
+(cd tests/e2e && QUOTES_BIN="$PWD/../../build-debug/host/src/shell/quotes" \
+  node --test shell.test.js shell-damaged.test.js shell-offline.test.js)
 
 step "build: clang, asserts on, AddressSanitizer + UndefinedBehaviorSanitizer, -Werror, unit tests into build-asan/"
 # Debug keeps the asserts; -O1 keeps the run quick.

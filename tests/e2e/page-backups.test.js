@@ -30,12 +30,12 @@ async function inFileDialog(app, button, keys) {
     },
     { timeout: 15000, what: `the file dialog of "${button}"` },
   );
-  await h.sleep(700);
+  // Viewable means mapped, which GTK asks for after the dialog's initial
+  // focus is set; X then delivers the keys in order once it has the focus.
   h.xdotool(app.display, 'windowfocus', '--sync', ids[ids.length - 1]);
   for (const k of keys) {
     if (k.type) h.xdotool(app.display, 'type', '--delay', '20', k.type);
     else h.xdotool(app.display, 'key', k.key);
-    await h.sleep(200);
   }
 }
 
