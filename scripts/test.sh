@@ -8,7 +8,10 @@
 #   4. builds the window again with gcc as a Debug build (asserts on,
 #      warnings as errors) into build-debug/ and runs the window's smoke
 #      tests (tests/e2e/shell*.test.js) on it;
-#   5. builds the unit tests again with clang, asserts on, under
+#   5. builds everything once more as a Release build (-O3, warnings as
+#      errors) into build-rel/: GCC warns at -O3 about things it does not
+#      see at -O2;
+#   6. builds the unit tests again with clang, asserts on, under
 #      AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and
 #      runs them; the first report stops the run.
 # Stops at the first step that fails.
@@ -49,6 +52,10 @@ cmake --build build-debug -j2 --target quotes
 step "tests: the window's smoke tests on the Debug build (tests/e2e/shell*.test.js)"
 (cd tests/e2e && QUOTES_BIN="$PWD/../../build-debug/host/src/shell/quotes" \
   node --test shell.test.js shell-damaged.test.js shell-offline.test.js)
+
+step "build: gcc, Release (-O3), -Werror, everything, into build-rel/"
+cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOTES_WERROR=ON
+cmake --build build-rel -j2
 
 step "build: clang, asserts on, AddressSanitizer + UndefinedBehaviorSanitizer, -Werror, unit tests into build-asan/"
 # Debug keeps the asserts; -O1 keeps the run quick.

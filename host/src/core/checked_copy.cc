@@ -83,11 +83,16 @@ fs::path TemporaryBeside(const fs::path& target) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     // The name RemoveStaleTemporaries knows, so a killed copy is swept later.
-    fs::path temp =
-        folder / platform::PathFromUtf8("." + platform::PathToUtf8(target.filename()) + ".tmp-" +
-                                        std::to_string(platform::ProcessId()) + "-" +
-                                        std::to_string(counter.fetch_add(1)) + "-" +
-                                        std::to_string(stamp % 1000000));
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on "." + string.
+    std::string name = ".";
+    name += platform::PathToUtf8(target.filename());
+    name += ".tmp-";
+    name += std::to_string(platform::ProcessId());
+    name += '-';
+    name += std::to_string(counter.fetch_add(1));
+    name += '-';
+    name += std::to_string(stamp % 1000000);
+    fs::path temp = folder / platform::PathFromUtf8(name);
     if (!fs::exists(fs::symlink_status(temp, ec))) return temp;
   }
   throw CommandError("no free temporary name in " + platform::PathToUtf8(folder));
