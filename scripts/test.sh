@@ -2,7 +2,8 @@
 # Installs what is missing, then runs everything CI runs:
 #   0. checks the C and C++ files against .clang-format;
 #   1. builds everything into build/ with gcc, warnings as errors;
-#   2. lints the page's scripts and the tests with ESLint (tests/lint);
+#   2. lints the page's scripts, the shell's scripts for the page and the
+#      tests with ESLint (tests/lint);
 #   3. runs every test there: the unit tests of the core and the end-to-end
 #      tests of the real program under Xvfb;
 #   4. builds the window again with gcc as a Debug build (asserts on,
@@ -37,7 +38,7 @@ cmake --build build -j2
 step "end-to-end tests' WebDriver client (npm ci, node $(node --version))"
 (cd tests/e2e && npm ci --no-audit --no-fund --loglevel=error)
 
-step "lint: ESLint over src/, the tests and the benchmarks (tests/lint, npm ci)"
+step "lint: ESLint over src/, host/src/shell/scripts/, the tests and the benchmarks (tests/lint, npm ci)"
 (cd tests/lint && npm ci --no-audit --no-fund --loglevel=error && npm run --silent lint)
 
 step "tests: unit and end-to-end (ctest in build/)"
