@@ -30,12 +30,14 @@ async function inFileDialog(app, button, keys) {
     },
     { timeout: 15000, what: `the file dialog of "${button}"` },
   );
-  // Viewable means mapped, which GTK asks for after the dialog's initial
-  // focus is set; X then delivers the keys in order once it has the focus.
+  // Paced: GTK's open dialog does part of its work on a key (the location
+  // entry, its completion) later, and none of it shows outside the program.
+  await h.sleep(700);
   h.xdotool(app.display, 'windowfocus', '--sync', ids[ids.length - 1]);
   for (const k of keys) {
     if (k.type) h.xdotool(app.display, 'type', '--delay', '20', k.type);
     else h.xdotool(app.display, 'key', k.key);
+    await h.sleep(200);
   }
 }
 

@@ -66,15 +66,18 @@ async function chooseInOpenDialog(app, file) {
       const fresh = visible().filter((w) => !before.has(w));
       return fresh.length ? fresh : null;
     }, { timeout: 15000, what: 'the open dialog' });
-    // Viewable means mapped, which GTK asks for after the dialog's initial
-    // focus is set; X then delivers the keys in order once it has the focus.
+    // Paced: GTK's open dialog does part of its work on a key (the location
+    // entry, its completion) later, and none of it shows outside the program.
     const dialog = ids[ids.length - 1];
+    await h.sleep(700);
     h.xdotool(app.display, 'windowfocus', '--sync', dialog);
     if (file === null) {
       h.xdotool(app.display, 'key', 'Escape');
     } else {
       h.xdotool(app.display, 'key', 'ctrl+l');
+      await h.sleep(200);
       h.xdotool(app.display, 'type', '--delay', '20', file);
+      await h.sleep(200);
       h.xdotool(app.display, 'key', 'Return');
     }
     await h.waitFor(() => !visible().includes(dialog), { timeout: 15000, what: 'the open dialog to close' });
