@@ -4,14 +4,14 @@
 
 // The desktop's usual shortcuts: Ctrl+N new quote, Ctrl+S save, Ctrl+P
 // print, Ctrl+F find. None acts while a dialog is open.
-var Shortcuts = {
+var App = {
   onKeyDown: function (ev) {
     if (!ev.ctrlKey || ev.altKey || ev.metaKey || ev.shiftKey || Dialogs.openModal) return;
     var k = String(ev.key).toLowerCase();
     if (k === 'n') newQuote();
     else if (k === 's') saveQuote();
     else if (k === 'p') printQuote();
-    else if (k === 'f') { var s = el('searchInput'); s.focus(); s.select(); }
+    else if (k === 'f') { var s = Frame.el('searchInput'); s.focus(); s.select(); }
     else return;
     ev.preventDefault();
   }
@@ -27,22 +27,22 @@ async function init() {
   if (!(await Stores.loadBusiness())) showToast('Could not load the business profile: ' + Stores.bizError);
   prefillBiz();
   await loadList(firstPage);
-  document.dispatchEvent(new Event('quotes-list-shown'));  // start-up trace: the list is in the DOM
+  Events.emit(Events.LIST_SHOWN);  // also the start-up trace: the list is in the DOM
   await loadCustomers();
   await loadCatalog();
 }
 
 // In the window (db.js has set up DB) the page starts; under node nothing runs.
 if (typeof window === 'object' && window && window.DB) {
-  window.addEventListener('error', PageErrors.onError);
-  el('quoteList').addEventListener('scroll', ListView.onScroll, { passive: true });
+  window.addEventListener('error', Frame.errors.onError);
+  Frame.el('quoteList').addEventListener('scroll', ListView.onScroll, { passive: true });
   document.addEventListener('input', EditorRows.onNumberInput);
-  el('quoteList').addEventListener('keydown', ListView.onKeyDown);
-  el('quoteList').addEventListener('focusin', ListView.onFocusIn);
+  Frame.el('quoteList').addEventListener('keydown', ListView.onKeyDown);
+  Frame.el('quoteList').addEventListener('focusin', ListView.onFocusIn);
   window.addEventListener('resize', ListView.onScroll);
   document.addEventListener('keydown', Dialogs.onKeyDown);
   document.addEventListener('focusin', Dialogs.onFocusIn);
-  document.addEventListener('keydown', Shortcuts.onKeyDown);
-  setTimeout(reveal, 1000);
+  document.addEventListener('keydown', App.onKeyDown);
+  setTimeout(Frame.reveal, 1000);
   init();
 }

@@ -130,22 +130,22 @@ const timed = async (act) => {
 const CASES = {
   'open-items': `await open('QT-SMALL');
     return timed(async () => { const w = hooked('renderForm'); itemFor('QT-ITEMS').click(); await w; });`,
-  'add-row': `if ((el('fNum') || {}).value !== 'QT-ITEMS') await open('QT-ITEMS');
+  'add-row': `if ((Frame.el('fNum') || {}).value !== 'QT-ITEMS') await open('QT-ITEMS');
     return timed(async () => { document.querySelector('.add-row').click(); });`,
-  'remove-row': `if ((el('fNum') || {}).value !== 'QT-ITEMS') await open('QT-ITEMS');
+  'remove-row': `if ((Frame.el('fNum') || {}).value !== 'QT-ITEMS') await open('QT-ITEMS');
     // The middle one of the rows drawn (all of them in a program that draws all).
     const rows = [...el('itemsBody').rows].filter((r) => r.querySelector('.row-x'));
     return timed(async () => { rows[Math.floor(rows.length / 2)].querySelector('.row-x').click(); });`,
-  'print-items': `if ((el('fNum') || {}).value !== 'QT-ITEMS') await open('QT-ITEMS');
+  'print-items': `if ((Frame.el('fNum') || {}).value !== 'QT-ITEMS') await open('QT-ITEMS');
     return timed(() => Sheets.layout(buildPrintHTML(), { width: 515, height: 762 })).finally(() => {
-      document.body.classList.remove('printing'); el('printArea').innerHTML = ''; });`,
+      document.body.classList.remove('printing'); Frame.el('printArea').innerHTML = ''; });`,
 };
 for (const shape of SHAPES) {
   CASES[`open-${shape}`] = `await open('QT-SMALL');
     return timed(async () => { const w = hooked('renderForm'); itemFor('QT-${shape.toUpperCase()}').click(); await w; });`;
-  CASES[`print-${shape}`] = `if ((el('fNum') || {}).value !== 'QT-${shape.toUpperCase()}') await open('QT-${shape.toUpperCase()}');
+  CASES[`print-${shape}`] = `if ((Frame.el('fNum') || {}).value !== 'QT-${shape.toUpperCase()}') await open('QT-${shape.toUpperCase()}');
     return timed(() => Sheets.layout(buildPrintHTML(), { width: 515, height: 762 })).finally(() => {
-      document.body.classList.remove('printing'); el('printArea').innerHTML = ''; });`;
+      document.body.classList.remove('printing'); Frame.el('printArea').innerHTML = ''; });`;
 }
 
 function script(body) {

@@ -65,7 +65,7 @@ async function start(bin, db) {
   });
   const d = app.driver;
   await h.waitFor(
-    () => d.executeScript('return !!document.getElementById("catalogDL") && quotes.length > 0'),
+    () => d.executeScript('return !!document.getElementById("catalogDL") && QuoteList.quotes.length > 0'),
     { timeout: 120000, what: 'the whole list loaded' },
   );
   return app;

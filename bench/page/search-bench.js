@@ -91,7 +91,7 @@ const f = (x) => x.toFixed(2).padStart(7);
     await d.navigate().refresh();
     await h.waitForPage(d);
     await h.waitFor(
-      () => d.executeScript(`return quotes.length === ${N} && document.querySelectorAll('#quoteList .qi').length > 0`),
+      () => d.executeScript(`return QuoteList.quotes.length === ${N} && document.querySelectorAll('#quoteList .qi').length > 0`),
       { timeout: 60000, what: `${N} quotes in the list` },
     );
     await d.manage().setTimeouts({ script: 600000 });

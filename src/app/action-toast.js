@@ -14,7 +14,7 @@ var ActionToast = {
 
   // Shows `text` with `buttons` ({label, key, run}); returns nothing.
   show: function (text, buttons, ms) {
-    var box = el('actionToast');
+    var box = Frame.el('actionToast');
     if (!box) {
       box = document.createElement('div');
       box.id = 'actionToast';
@@ -63,7 +63,7 @@ var ActionToast = {
     ActionToast.timer = 0;
     ActionToast.keys = null;
     ActionToast.onExpire = null;
-    var box = el('actionToast');
+    var box = Frame.el('actionToast');
     if (!box) return;
     // The focus on a button that goes moves to the page, not nowhere.
     var hadFocus = box.contains(document.activeElement);

@@ -12,7 +12,7 @@ var Backups = {
 
   // "2026-12-16T09:30:12" as "2026-12-16 09:30".
   timeText: function (t) {
-    var s = txt(t);
+    var s = Format.txt(t);
     return s.length >= 16 ? s.slice(0, 10) + ' ' + s.slice(11, 16) : s;
   },
 
@@ -36,14 +36,14 @@ var Backups = {
 };
 
 function openBackupsModal() {
-  renderBackupsList();
+  Backups.renderList();
   Dialogs.open('backupsModal', 'backupNow');
-  return loadBackups();
+  return Backups.load();
 }
 
 function closeBackupsModal() { Dialogs.close('backupsModal'); }
 
-async function loadBackups() {
+Backups.load = async function () {
   try {
     var r = await DB.listBackups();
     Backups.list = Array.isArray(r) ? r : [];
@@ -52,11 +52,11 @@ async function loadBackups() {
     Backups.list = [];
     Backups.error = Format.errorText(e);
   }
-  renderBackupsList();
-}
+  Backups.renderList();
+};
 
-function renderBackupsList() {
-  var box = el('backupsList');
+Backups.renderList = function () {
+  var box = Frame.el('backupsList');
   if (!box) return;
   if (Backups.error !== null) {
     box.innerHTML = '<div class="list-error" role="alert">Could not list the backups: ' + esc(Backups.error) + '</div>';
@@ -72,7 +72,7 @@ function renderBackupsList() {
       '<span class="backup-info">' + esc(Backups.sizeText(b.size)) + ' · ' + esc(Backups.quotesText(b.quotes)) + '</span>' +
       '<button class="btn btn-secondary btn-sm" aria-label="Restore the copy of ' + esc(what) + '" onclick="restoreListedBackup(' + Number(i) + ')">Restore</button></div>';
   }).join('');
-}
+};
 
 async function backUpNow() {
   if (Backups.busy) return;
@@ -88,7 +88,7 @@ async function backUpNow() {
 }
 
 // Checks, asks, restores: `check` and `restore` are the two commands' calls.
-async function runRestore(check, restore) {
+Backups.runRestore = async function (check, restore) {
   if (Backups.busy) return;
   Backups.busy = true;
   try {
@@ -102,23 +102,23 @@ async function runRestore(check, restore) {
   } finally {
     Backups.busy = false;
   }
-  await reloadAfterRestore();
-}
+  await Backups.reloadAfterRestore();
+};
 
 function restoreListedBackup(i) {
   var b = Backups.list[i];
   if (!b) return;
-  return runRestore(function () { return DB.checkBackup(b.name); },
+  return Backups.runRestore(function () { return DB.checkBackup(b.name); },
                     function () { return DB.restoreBackup(b.name); });
 }
 
 function restoreFromFile() {
-  return runRestore(function () { return DB.checkRestoreFile(); },
+  return Backups.runRestore(function () { return DB.checkRestoreFile(); },
                     function (answer) { return DB.restoreDatabase(answer.ticket); });
 }
 
 // Everything the page shows came from the data replaced: it is all read again.
-async function reloadAfterRestore() {
+Backups.reloadAfterRestore = async function () {
   Editor.close(Editor.placeholderHTML('Backup restored'));
   showToast('Backup restored');
   if (!(await Stores.loadBusiness())) showToast('Could not load the business profile: ' + Stores.bizError);
@@ -126,5 +126,5 @@ async function reloadAfterRestore() {
   await loadList();
   await loadCustomers();
   await loadCatalog();
-  await loadBackups();
-}
+  await Backups.load();
+};

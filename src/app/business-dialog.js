@@ -10,8 +10,8 @@ var BusinessDialog = {
   // Fields of a profile that did not load hold defaults, not what is stored:
   // Save would overwrite the stored details, so it is off and the dialog says why.
   drawLoadState: function () {
-    var box = el('bizModal').querySelector('.modal-box');
-    var note = el('bizLoadError');
+    var box = Frame.el('bizModal').querySelector('.modal-box');
+    var note = Frame.el('bizLoadError');
     if (!note) {
       note = document.createElement('div');
       note.id = 'bizLoadError';
@@ -28,7 +28,7 @@ var BusinessDialog = {
 };
 
 // A profile that loads fills the fields (holding only defaults until then).
-Stores.on('business', function (ok) {
+Events.on(Events.BUSINESS_LOADED, function (ok) {
   BusinessDialog.drawLoadState();
   if (ok) prefillBiz();
 });
@@ -41,21 +41,21 @@ function openBizModal() {
 function closeBizModal() { Dialogs.close('bizModal'); }
 
 function prefillBiz() {
-  el('bizName').value = txt(bizData.name);
-  el('bizEmail').value = txt(bizData.email);
-  el('bizPhone').value = txt(bizData.phone);
-  el('bizAddress').value = txt(bizData.address);
-  Dialogs.selectValue(el('bizCurrency'), txt(bizData.currency) || 'USD');
-  el('bizPrefix').value = txt(bizData.quote_prefix) || 'QT-';
+  Frame.el('bizName').value = Format.txt(Stores.biz.name);
+  Frame.el('bizEmail').value = Format.txt(Stores.biz.email);
+  Frame.el('bizPhone').value = Format.txt(Stores.biz.phone);
+  Frame.el('bizAddress').value = Format.txt(Stores.biz.address);
+  Dialogs.selectValue(Frame.el('bizCurrency'), Format.txt(Stores.biz.currency) || 'USD');
+  Frame.el('bizPrefix').value = Format.txt(Stores.biz.quote_prefix) || 'QT-';
   renderLogo();
 }
 
 function renderLogo() {
-  var logo = txt(bizData.logo);
-  el('logoImg').innerHTML = logo
+  var logo = Format.txt(Stores.biz.logo);
+  Frame.el('logoImg').innerHTML = logo
     ? '<img src="' + esc(logo) + '" alt="Logo">'
     : '<span class="no-logo">No logo</span>';
-  el('removeLogoBtn').style.display = logo ? '' : 'none';
+  Frame.el('removeLogoBtn').style.display = logo ? '' : 'none';
 }
 
 // Saved at once, whichever dialog button is pressed afterwards.
@@ -74,7 +74,7 @@ function uploadLogo(ev) {
   reader.onload = function () {
     var url = String(reader.result);
     DB.saveLogo(url).then(function () {
-      bizData.logo = url;
+      Stores.biz.logo = url;
       renderLogo();
       showToast('Logo uploaded');
     }, function () {
@@ -98,7 +98,7 @@ async function removeLogo() {
     showToast('Remove failed: ' + Format.errorText(e));
     return;
   }
-  bizData.logo = '';
+  Stores.biz.logo = '';
   renderLogo();
   showToast('Logo removed');
 }
@@ -111,12 +111,12 @@ async function saveBiz() {
     return;
   }
   var b = {
-    name: el('bizName').value,
-    email: el('bizEmail').value,
-    phone: el('bizPhone').value,
-    address: el('bizAddress').value,
-    currency: el('bizCurrency').value,
-    quote_prefix: el('bizPrefix').value || 'QT-'
+    name: Frame.el('bizName').value,
+    email: Frame.el('bizEmail').value,
+    phone: Frame.el('bizPhone').value,
+    address: Frame.el('bizAddress').value,
+    currency: Frame.el('bizCurrency').value,
+    quote_prefix: Frame.el('bizPrefix').value || 'QT-'
   };
   try {
     await DB.saveBusiness(b);
@@ -124,13 +124,13 @@ async function saveBiz() {
     showToast('Save failed');
     return;
   }
-  bizData.name = b.name;
-  bizData.email = b.email;
-  bizData.phone = b.phone;
-  bizData.address = b.address;
-  bizData.currency = b.currency;
-  bizData.quote_prefix = b.quote_prefix;
+  Stores.biz.name = b.name;
+  Stores.biz.email = b.email;
+  Stores.biz.phone = b.phone;
+  Stores.biz.address = b.address;
+  Stores.biz.currency = b.currency;
+  Stores.biz.quote_prefix = b.quote_prefix;
   closeBizModal();
   showToast('Business info saved');
-  document.dispatchEvent(new Event('quotes-business-saved'));
+  Events.emit(Events.BUSINESS_SAVED);
 }

@@ -2,7 +2,7 @@
 
 // The catalog dialog: the items line items can be picked from.
 
-Stores.on('catalog', function () { renderCatalogList(); });
+Events.on(Events.CATALOG_LOADED, function () { renderCatalogList(); });
 
 // A catalog that failed to load is tried again on opening.
 function openCatalogModal() {
@@ -30,7 +30,7 @@ var CatalogDialog = {
   SEARCH_FROM: 8,
   editing: null,     // the id of the item whose row holds fields, or null
   query: '',
-  view: [],          // the items the search lets through, in catalogCache order
+  view: [],          // the items the search lets through, in Stores.catalog order
   rows: null,        // the list's RowWindow
 
   IMPORT: {
@@ -50,43 +50,43 @@ var CatalogDialog = {
         '<button class="btn btn-secondary btn-sm" onclick="cancelCatalogEdit()">Cancel</button></div>';
     }
     return '<div class="cat-row" data-index="' + i + '"><span class="cat-name">' + esc(it.name) + '</span>' +
-      '<span class="cat-price">' + esc(fmt(it.price, bizData.currency)) + '</span>' +
+      '<span class="cat-price">' + esc(fmt(it.price, Stores.biz.currency)) + '</span>' +
       '<button class="btn btn-secondary btn-sm" aria-label="Edit ' + esc(it.name) + '" onclick="editCatalogItem(' + id + ')">Edit</button>' +
       '<button class="btn btn-danger btn-sm" aria-label="Remove ' + esc(it.name) + '" onclick="deleteCatalogItem(' + id + ')">Remove</button></div>';
   },
 
   filter: function () {
     var q = CatalogDialog.query.trim().toLowerCase();
-    CatalogDialog.view = q ? catalogCache.filter(function (it) {
-      return txt(it.name).toLowerCase().indexOf(q) !== -1;
-    }) : catalogCache;
+    CatalogDialog.view = q ? Stores.catalog.filter(function (it) {
+      return Format.txt(it.name).toLowerCase().indexOf(q) !== -1;
+    }) : Stores.catalog;
   }
 };
 
 function renderCatalogList() {
-  var box = el('catalogList');
+  var box = Frame.el('catalogList');
   if (!box) return;
   if (!CatalogDialog.rows) CatalogDialog.rows = new RowWindow(box, CatalogDialog.rowHtml);
-  var search = el('catSearch');
+  var search = Frame.el('catSearch');
   // Not "No saved items yet": the items are there, they could not be read.
   if (Stores.catalogError !== null) {
     search.hidden = true;
     CatalogDialog.rows.show(0, '<div class="list-error" role="alert">Could not load the catalog: ' + esc(Stores.catalogError) + '</div>');
     return;
   }
-  if (!catalogCache.length) {
+  if (!Stores.catalog.length) {
     search.hidden = true;
     CatalogDialog.rows.show(0, '<div class="cat-empty">No saved items yet. Add your first above.</div>');
     return;
   }
-  search.hidden = catalogCache.length <= CatalogDialog.SEARCH_FROM && !CatalogDialog.query;
+  search.hidden = Stores.catalog.length <= CatalogDialog.SEARCH_FROM && !CatalogDialog.query;
   CatalogDialog.filter();
   CatalogDialog.rows.show(CatalogDialog.view.length, '<div class="cat-empty">No item matches this search.</div>');
 }
 
 function searchCatalog() {
-  CatalogDialog.query = el('catSearch').value;
-  el('catalogList').scrollTop = 0;
+  CatalogDialog.query = Frame.el('catSearch').value;
+  Frame.el('catalogList').scrollTop = 0;
   renderCatalogList();
 }
 
@@ -94,7 +94,7 @@ function searchCatalog() {
 function editCatalogItem(id) {
   CatalogDialog.editing = Number(id);
   renderCatalogList();
-  var f = el('catEditName');
+  var f = Frame.el('catEditName');
   if (f) {
     f.focus();
     f.select();
@@ -133,8 +133,8 @@ function catalogRowKey(ev) {
 
 // The same checks as adding; the item keeps its id.
 async function saveCatalogEdit(id) {
-  var nameField = el('catEditName');
-  var priceField = el('catEditPrice');
+  var nameField = Frame.el('catEditName');
+  var priceField = Frame.el('catEditPrice');
   if (!nameField || !priceField) return;
   var name = nameField.value.trim();
   var price = parseFloat(priceField.value);
@@ -145,7 +145,7 @@ async function saveCatalogEdit(id) {
     return;
   }
   if (priceField.validity && priceField.validity.badInput) {
-    markNumber(priceField, true);
+    Frame.markNumber(priceField, true);
     alert(QuoteModel.notANumber(['Price']));
     return;
   }
@@ -168,18 +168,18 @@ function importCatalog() {
 // Every save here adds an item, and two items may share a name; an item is
 // changed in its row (saveCatalogEdit).
 async function saveCatalogItem() {
-  var name = el('catName').value.trim();
-  var priceField = el('catPrice');
+  var name = Frame.el('catName').value.trim();
+  var priceField = Frame.el('catPrice');
   var price = parseFloat(priceField.value);
   if (isNaN(price)) price = 0;
   if (!name) {
     alert('Enter an item name.');
-    el('catName').focus();
+    Frame.el('catName').focus();
     return;
   }
   // Text that is not a number reads as empty; it is not stored as 0.
   if (priceField.validity && priceField.validity.badInput) {
-    markNumber(priceField, true);
+    Frame.markNumber(priceField, true);
     alert(QuoteModel.notANumber(['Price']));
     return;
   }
@@ -189,10 +189,10 @@ async function saveCatalogItem() {
     showToast('Save failed');
     return;
   }
-  el('catName').value = '';
-  el('catPrice').value = '';
+  Frame.el('catName').value = '';
+  Frame.el('catPrice').value = '';
   // Ready for the next item.
-  el('catName').focus();
+  Frame.el('catName').focus();
   await loadCatalog();
   showToast('Item saved');
 }

@@ -5,7 +5,7 @@
 // customer's details, so nothing here changes a quote already written.
 
 var CustomersDialog = {
-  view: [],          // the customers the search lets through, in customerCache order
+  view: [],          // the customers the search lets through, in Stores.customers order
   query: '',
   chosen: null,      // the id of the customer in the form; 0 for a new one; null for none
   focusIndex: 0,     // the row that takes Tab into the list
@@ -20,27 +20,27 @@ var CustomersDialog = {
   },
 
   isOpen: function () {
-    return el('customersModal').classList.contains('open');
+    return Frame.el('customersModal').classList.contains('open');
   },
 
   // The quotes whose customer is `name`: trimmed, in any letter case.
   quoteCount: function (name) {
     var c = CustomersDialog.counts;
-    if (!c || c.of !== quotes || c.version !== QuoteList.version || c.n !== quotes.length) {
+    if (!c || c.of !== QuoteList.quotes || c.version !== QuoteList.version || c.n !== QuoteList.quotes.length) {
       var map = new Map();
-      for (var i = 0; i < quotes.length; i++) {
-        var k = txt(quotes[i].customer_name).trim().toLowerCase();
+      for (var i = 0; i < QuoteList.quotes.length; i++) {
+        var k = Format.txt(QuoteList.quotes[i].customer_name).trim().toLowerCase();
         if (k) map.set(k, (map.get(k) || 0) + 1);
       }
-      c = CustomersDialog.counts = { of: quotes, version: QuoteList.version, n: quotes.length, map: map };
+      c = CustomersDialog.counts = { of: QuoteList.quotes, version: QuoteList.version, n: QuoteList.quotes.length, map: map };
     }
-    return c.map.get(txt(name).trim().toLowerCase()) || 0;
+    return c.map.get(Format.txt(name).trim().toLowerCase()) || 0;
   },
 
   searchText: function (c) {
     var s = CustomersDialog.haystack.get(c);
     if (s === undefined) {
-      s = (txt(c.name) + '\n' + txt(c.email) + '\n' + txt(c.phone)).toLowerCase();
+      s = (Format.txt(c.name) + '\n' + Format.txt(c.email) + '\n' + Format.txt(c.phone)).toLowerCase();
       CustomersDialog.haystack.set(c, s);
     }
     return s;
@@ -48,9 +48,9 @@ var CustomersDialog = {
 
   filter: function () {
     var q = CustomersDialog.query.trim().toLowerCase();
-    CustomersDialog.view = q ? customerCache.filter(function (c) {
+    CustomersDialog.view = q ? Stores.customers.filter(function (c) {
       return CustomersDialog.searchText(c).indexOf(q) !== -1;
-    }) : customerCache;
+    }) : Stores.customers;
     CustomersDialog.focusIndex = Math.min(CustomersDialog.focusIndex, Math.max(0, CustomersDialog.view.length - 1));
     CustomersDialog.drawList();
   },
@@ -59,21 +59,21 @@ var CustomersDialog = {
     var c = CustomersDialog.view[i];
     var id = Number(c.id);
     var n = CustomersDialog.quoteCount(c.name);
-    var meta = [txt(c.email), txt(c.phone)].filter(Boolean).join(' · ');
+    var meta = [Format.txt(c.email), Format.txt(c.phone)].filter(Boolean).join(' · ');
     var chosen = CustomersDialog.chosen === id;
     return '<div class="cu-row' + (chosen ? ' selected' : '') + '" role="option" aria-selected="' + chosen + '" data-index="' + i + '"' +
       ' tabindex="' + (i === CustomersDialog.focusIndex ? '0' : '-1') + '" onclick="chooseCustomer(' + id + ', ' + i + ')">' +
-      '<div class="cu-top"><span class="cu-name">' + esc(txt(c.name) || '(no name)') + '</span>' +
+      '<div class="cu-top"><span class="cu-name">' + esc(Format.txt(c.name) || '(no name)') + '</span>' +
       '<span class="cu-quotes">' + esc(n === 1 ? '1 quote' : n + ' quotes') + '</span></div>' +
       '<div class="cu-meta">' + esc(meta || 'No e-mail or phone') + '</div></div>';
   },
 
   drawList: function () {
-    var box = el('custRows');
+    var box = Frame.el('custRows');
     if (!CustomersDialog.rows) CustomersDialog.rows = new RowWindow(box, CustomersDialog.rowHtml);
-    var total = customerCache.length;
+    var total = Stores.customers.length;
     var shown = CustomersDialog.view.length;
-    el('custCount').textContent = Stores.customersError !== null ? ''
+    Frame.el('custCount').textContent = Stores.customersError !== null ? ''
       : (shown === total ? CustomersDialog.countText(total) : shown + ' of ' + CustomersDialog.countText(total));
     if (Stores.customersError !== null) {
       CustomersDialog.rows.show(0, '<div class="list-error" role="alert">Could not load customers: ' + esc(Stores.customersError) + '</div>');
@@ -91,13 +91,13 @@ var CustomersDialog = {
   record: function () {
     var id = CustomersDialog.chosen;
     if (!id) return null;
-    for (var i = 0; i < customerCache.length; i++) if (Number(customerCache[i].id) === id) return customerCache[i];
+    for (var i = 0; i < Stores.customers.length; i++) if (Number(Stores.customers[i].id) === id) return Stores.customers[i];
     return null;
   },
 
   // Fills the form from `c` (empty fields for a new customer).
   drawDetail: function () {
-    var box = el('custDetail');
+    var box = Frame.el('custDetail');
     var id = CustomersDialog.chosen;
     if (id === null) {
       box.innerHTML = '<div class="cu-none">Choose a customer to see or correct their details, or add a new one.</div>';
@@ -108,11 +108,9 @@ var CustomersDialog = {
     box.innerHTML =
       '<h3 class="cu-title">' + (saved ? 'Edit customer' : 'New customer') + '</h3>' +
       '<div class="form-col cu-form">' +
-        '<div><label for="custName">Name</label><input type="text" id="custName" onkeydown="customerKey(event)"></div>' +
-        '<div class="grid2 gap12"><div><label for="custEmail">Email</label><input type="email" id="custEmail" onkeydown="customerKey(event)"></div>' +
-        '<div><label for="custPhone">Phone</label><input type="text" id="custPhone" onkeydown="customerKey(event)"></div></div>' +
-        '<div class="grid2 gap12"><div><label for="custAddress">Address</label><textarea id="custAddress" rows="3"></textarea></div>' +
-        '<div><label for="custNotes">Notes</label><textarea id="custNotes" rows="3"></textarea></div></div>' +
+        CustomersDialog.fieldHTML('name') +
+        '<div class="grid2 gap12">' + CustomersDialog.fieldHTML('email') + CustomersDialog.fieldHTML('phone') + '</div>' +
+        '<div class="grid2 gap12">' + CustomersDialog.fieldHTML('address') + CustomersDialog.fieldHTML('notes') + '</div>' +
       '</div>' +
       '<p class="hint cu-note">Quotes keep their own copy of the customer\'s details: editing or deleting a customer never rewrites a quote already written.</p>' +
       '<div class="cu-actions">' +
@@ -120,11 +118,15 @@ var CustomersDialog = {
         (saved ? '<button class="btn btn-secondary btn-sm" onclick="quoteForCustomer()">New quote for this customer</button>' +
           '<button class="btn btn-danger btn-sm" onclick="deleteCustomer()">Delete</button>' : '') +
       '</div>';
-    el('custName').value = txt(c.name);
-    el('custEmail').value = txt(c.email);
-    el('custPhone').value = txt(c.phone);
-    el('custAddress').value = txt(c.address);
-    el('custNotes').value = txt(c.notes);
+    Fields.CUSTOMER.forEach(function (f) { Frame.el(f.dialog).value = Format.txt(c[f.key]); });
+  },
+
+  // The labelled field of customer key `key`; Enter in a one-line field saves.
+  fieldHTML: function (key) {
+    var f = Fields.customer(key);
+    var label = '<label for="' + f.dialog + '">' + esc(f.label) + '</label>';
+    if (f.input === 'textarea') return '<div>' + label + '<textarea id="' + f.dialog + '" rows="3"></textarea></div>';
+    return '<div>' + label + '<input type="' + f.input + '" id="' + f.dialog + '" onkeydown="customerKey(event)"></div>';
   },
 
   // Up and Down, Page Up and Page Down, Home and End move between rows;
@@ -134,7 +136,7 @@ var CustomersDialog = {
     var n = CustomersDialog.view.length;
     if (!n) return;
     var at = CustomersDialog.focusIndex;
-    var page = Math.max(1, Math.floor(el('custRows').clientHeight / 56) - 1);
+    var page = Math.max(1, Math.floor(Frame.el('custRows').clientHeight / 56) - 1);
     var to;
     switch (ev.key) {
       case 'ArrowDown': to = at + 1; break;
@@ -158,7 +160,7 @@ var CustomersDialog = {
   focusRow: function (index) {
     CustomersDialog.focusIndex = index;
     var row = CustomersDialog.rows.reveal(index);
-    var box = el('custRows');
+    var box = Frame.el('custRows');
     var old = box.querySelectorAll('.cu-row[tabindex="0"]');
     for (var k = 0; k < old.length; k++) old[k].setAttribute('tabindex', '-1');
     if (row) {
@@ -170,7 +172,7 @@ var CustomersDialog = {
 
 // Every load of the customers redraws the open dialog; a customer that is
 // gone leaves the form.
-Stores.on('customers', function () {
+Events.on(Events.CUSTOMERS_LOADED, function () {
   if (!CustomersDialog.isOpen()) return;
   if (CustomersDialog.chosen > 0 && !CustomersDialog.record()) {
     CustomersDialog.chosen = null;
@@ -180,7 +182,7 @@ Stores.on('customers', function () {
 });
 
 function openCustomersModal() {
-  el('custSearch').value = CustomersDialog.query;
+  Frame.el('custSearch').value = CustomersDialog.query;
   CustomersDialog.filter();
   CustomersDialog.drawDetail();
   Dialogs.open('customersModal', 'custSearch');
@@ -193,9 +195,9 @@ function closeCustomersModal() {
 }
 
 function searchCustomers() {
-  CustomersDialog.query = el('custSearch').value;
+  CustomersDialog.query = Frame.el('custSearch').value;
   CustomersDialog.focusIndex = 0;
-  el('custRows').scrollTop = 0;
+  Frame.el('custRows').scrollTop = 0;
   CustomersDialog.filter();
 }
 
@@ -211,14 +213,14 @@ function chooseCustomer(id, index) {
   if (index !== undefined) CustomersDialog.focusIndex = Number(index);
   CustomersDialog.drawList();
   CustomersDialog.drawDetail();
-  el('custName').focus();
+  Frame.el('custName').focus();
 }
 
 function newCustomer() {
   CustomersDialog.chosen = 0;
   CustomersDialog.drawList();
   CustomersDialog.drawDetail();
-  el('custName').focus();
+  Frame.el('custName').focus();
 }
 
 // Enter in a one-line field saves, as "Save" does.
@@ -232,20 +234,14 @@ function customerKey(ev) {
 async function saveCustomer() {
   var id = CustomersDialog.chosen;
   if (id === null) return;
-  var c = {
-    id: id > 0 ? id : 0,
-    name: el('custName').value,
-    email: el('custEmail').value,
-    phone: el('custPhone').value,
-    address: el('custAddress').value,
-    notes: el('custNotes').value
-  };
+  var c = { id: id > 0 ? id : 0 };
+  Fields.CUSTOMER.forEach(function (f) { c[f.key] = Frame.el(f.dialog).value; });
   var saved;
   try {
     saved = await DB.saveCustomer(c);
   } catch (e) {
     alert(Format.errorText(e));
-    el('custName').focus();
+    Frame.el('custName').focus();
     return;
   }
   CustomersDialog.chosen = Number(saved);
@@ -255,14 +251,14 @@ async function saveCustomer() {
   for (var i = 0; i < CustomersDialog.view.length; i++) {
     if (Number(CustomersDialog.view[i].id) === CustomersDialog.chosen) { CustomersDialog.focusIndex = i; CustomersDialog.rows.reveal(i); break; }
   }
-  el('custName').focus();
+  Frame.el('custName').focus();
   showToast('Customer saved');
 }
 
 async function deleteCustomer() {
   var c = CustomersDialog.record();
   if (!c) return;
-  if (!confirm('Delete the customer "' + txt(c.name) + '"? Their quotes stay as they are.')) return;
+  if (!confirm('Delete the customer "' + Format.txt(c.name) + '"? Their quotes stay as they are.')) return;
   try {
     await DB.deleteCustomer(Number(c.id));
   } catch (e) {
@@ -272,7 +268,7 @@ async function deleteCustomer() {
   CustomersDialog.chosen = null;
   CustomersDialog.drawDetail();
   await loadCustomers();
-  el('custSearch').focus();
+  Frame.el('custSearch').focus();
   showToast('Customer deleted');
 }
 
@@ -282,11 +278,8 @@ async function quoteForCustomer() {
   if (!c) return;
   closeCustomersModal();
   await newQuote();
-  if (!Editor.isOpen() || currentId !== null) return;
-  Editor.setValue('customer_name', c.name);
-  Editor.setValue('customer_email', c.email);
-  Editor.setValue('customer_phone', c.phone);
-  Editor.setValue('customer_address', c.address);
+  if (!Editor.isOpen() || Editor.currentId !== null) return;
+  EditorCustomer.fill(c);
 }
 
 function importCustomers() {

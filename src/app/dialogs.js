@@ -34,24 +34,24 @@ var Dialogs = {
   // Shows dialog `id` and moves the focus into it, onto `first`. The page
   // behind it is inert until it closes.
   open: function (id, first) {
-    var m = el(id);
+    var m = Frame.el(id);
     if (Dialogs.openModal !== m) Dialogs.opener = document.activeElement;
     Dialogs.openModal = m;
     m.classList.add('open');
-    el('topbar').inert = true;
-    el('appRow').inert = true;
-    var f = el(first) || Dialogs.tabStops(m)[0];
+    Frame.el('topbar').inert = true;
+    Frame.el('appRow').inert = true;
+    var f = Frame.el(first) || Dialogs.tabStops(m)[0];
     if (f) f.focus();
   },
 
   // Hides dialog `id`; the focus goes back to what opened it.
   close: function (id) {
-    var m = el(id);
+    var m = Frame.el(id);
     m.classList.remove('open');
     if (Dialogs.openModal !== m) return;
     Dialogs.openModal = null;
-    el('topbar').inert = false;
-    el('appRow').inert = false;
+    Frame.el('topbar').inert = false;
+    Frame.el('appRow').inert = false;
     var back = Dialogs.opener;
     Dialogs.opener = null;
     if (back && back.isConnected && typeof back.focus === 'function') back.focus();

@@ -26,20 +26,20 @@ var EditorNotes = {
   // scroll position would lay the form out before its rows are in.
   show: function (k, fresh) {
     var n = EditorNotes.notes;
-    var f = el('fNotes');
+    var f = Frame.el('fNotes');
     if (!f) return;
     EditorNotes.text();
     n.at = Math.max(0, Math.min(k, n.parts.length - 1));
     f.value = n.parts[n.at];
     n.shown = f.value;
     if (!fresh) f.scrollTop = 0;
-    var label = el('notesPart');
+    var label = Frame.el('notesPart');
     if (label) {
       var chars = n.parts.reduce(function (sum, p) { return sum + p.length; }, 0);
       label.textContent = 'These notes are long (' + chars.toLocaleString('en-US') + ' characters), so they are shown in parts: part ' +
         (n.at + 1) + ' of ' + n.parts.length + '. Saving keeps all parts.';
-      el('notesPrev').disabled = n.at === 0;
-      el('notesNext').disabled = n.at === n.parts.length - 1;
+      Frame.el('notesPrev').disabled = n.at === 0;
+      Frame.el('notesNext').disabled = n.at === n.parts.length - 1;
     }
   },
 
@@ -47,7 +47,7 @@ var EditorNotes = {
   // without an editor.
   text: function () {
     var n = EditorNotes.notes;
-    var f = el('fNotes');
+    var f = Frame.el('fNotes');
     if (!f) return '';
     if (f.value !== n.shown) {
       n.parts[n.at] = f.value;
@@ -65,6 +65,6 @@ var EditorNotes = {
 // Long notes: the part before (-1) or after (1) the one shown.
 function showNotesPart(step) {
   EditorNotes.show(EditorNotes.notes.at + step);
-  var f = el('fNotes');
+  var f = Frame.el('fNotes');
   if (f) f.focus({ preventScroll: true });
 }

@@ -1,15 +1,15 @@
 'use strict';
 
-// The editor's line items: the rows of `_items` drawn into the items table
+// The editor's line items: the rows of EditorRows.items drawn into the items table
 // (only those around the view on a long quote), the number fields whose text
 // is not a number, and the row handlers. The editor draws the form around
-// them and is told of every change through EditorRows.onChange.
+// them and hears of every change through Events.ROWS_CHANGED.
 
 var EditorRows = {
+  items: [],               // the open quote's working line items; row fields change them in place
   symbol: '$',             // the currency symbol amounts are drawn with
   gen: 0,                  // bumped whenever the rows are drawn afresh or the editor ends
   scrollHooked: false,
-  onChange: function () {},  // told after every change of the rows (the editor's totals)
 
   // Forgets the drawn rows' state: a quote is about to be drawn, or the editor ends.
   reset: function (symbol) {
@@ -29,25 +29,19 @@ var EditorRows = {
   // ones whose fields can differ from what drawing them would show.
   typedRows: new Set(),
 
-  // An amount for the editor's totals; one past the largest double is not
-  // shown as 0.
-  amountText: function (symbol, n) {
-    return isFinite(n) ? symbol + Format.money2(n) : 'Too large';
-  },
-
   // Every input event of a number field, in the editor or a dialog, after the
   // field's own handler: marks it, and remembers a row field's state.
   onNumberInput: function (ev) {
     var f = ev.target;
     if (!f || f.tagName !== 'INPUT' || f.type !== 'number') return;
     var bad = !!(f.validity && f.validity.badInput);
-    markNumber(f, bad);
+    Frame.markNumber(f, bad);
     var tr = f.closest('tr');
-    var body = el('itemsBody');
+    var body = Frame.el('itemsBody');
     if (!tr || !body || tr.parentNode !== body) return;
-    var row = _items[EditorRows.rowOf(f)];
-    var key = f.classList.contains('f-qty') ? 'qty' : f.classList.contains('f-price') ? 'price' : null;
-    if (!row || !key) return;
+    var row = EditorRows.items[EditorRows.rowOf(f)];
+    var key = Fields.keyOfCell(f.closest('td'));
+    if (!row || Fields.numberKeys().indexOf(key) === -1) return;
     var marks = EditorRows.unreadableRows.get(row) || {};
     if (bad) marks[key] = true;
     else delete marks[key];
@@ -58,19 +52,13 @@ var EditorRows = {
   // A row's handlers find their row's index when they run, so rows after a
   // removed one need no new handlers; only their labels are renumbered.
   rowHTML: function (row, i, symbol) {
-    var qty = row.qty === null || row.qty === undefined || row.qty === '' ? 1 : row.qty;
-    var n = i + 1;
-    return '<tr>' +
-      '<td><div class="desc-box"><input type="text" list="catalogDL" aria-label="Description, line ' + n + '" value="' + esc(row.description) + '" oninput="updateRow(EditorRows.rowOf(this),\'description\',this.value)" onchange="pickCatalog(EditorRows.rowOf(this),this.value)">' +
-        '<div class="desc-show" aria-hidden="true">' + esc(row.description) + '</div></div></td>' +
-      '<td><input type="number" class="f-qty"' + AmountWidth.styleAttr(qty, 'f-qty') + ' aria-label="Quantity, line ' + n + '" min="0" value="' + esc(qty) + '" oninput="updateRow(EditorRows.rowOf(this),\'qty\',this.value)"></td>' +
-      '<td><input type="number" class="f-price"' + AmountWidth.styleAttr(Format.money2(QuoteModel.readNum(row.price, 0)), 'f-price') + ' aria-label="Unit price, line ' + n + '" min="0" step="0.01" value="' + esc(Format.money2(QuoteModel.readNum(row.price, 0))) + '" oninput="updateRow(EditorRows.rowOf(this),\'price\',this.value)"></td>' +
-      '<td class="line-total">' + esc(EditorRows.amountText(symbol, QuoteModel.lineTotal(row))) + '</td>' +
-      '<td><button class="row-x" title="Remove line" aria-label="Remove line ' + n + '" onclick="removeRow(EditorRows.rowOf(this))">×</button></td>' +
-      '</tr>';
+    return '<tr>' + Fields.LINE.map(function (f) {
+      return '<td class="' + Fields.cellClass(f.key) + (f.input === 'amount' ? ' line-total' : '') + '">' +
+        LineCells.html(f, row, i + 1, symbol) + '</td>';
+    }).join('') + '</tr>';
   },
 
-  // The index in _items of the row that holds field `f`.
+  // The index in EditorRows.items of the row that holds field `f`.
   rowOf: function (f) {
     return f.closest('tr').sectionRowIndex + (EditorRows.win ? EditorRows.win.from - 1 : 0);
   },
@@ -103,12 +91,12 @@ var EditorRows = {
   // Markup of lines [from, to).
   rowsHTML: function (from, to, symbol) {
     var html = [];
-    for (var i = from; i < to; i++) html.push(EditorRows.rowHTML(_items[i], i, symbol));
+    for (var i = from; i < to; i++) html.push(EditorRows.rowHTML(EditorRows.items[i], i, symbol));
     return html.join('');
   },
 
   gapHTML: function () {
-    return '<tr class="rows-gap" aria-hidden="true"><td colspan="5" style="height:0;padding:0;border:0"></td></tr>';
+    return '<tr class="rows-gap" aria-hidden="true"><td colspan="' + Fields.LINE.length + '" style="height:0;padding:0;border:0"></td></tr>';
   },
 
   // Draws lines [from, to) between the spacers of `body`, keeping the drawn
@@ -129,7 +117,7 @@ var EditorRows = {
     w.from = from;
     w.to = to;
     if (EditorRows.unreadableRows.size) {
-      for (var i = from; i < to; i++) EditorRows.showUnreadable(body.rows[i - from + 1], _items[i]);
+      for (var i = from; i < to; i++) EditorRows.showUnreadable(body.rows[i - from + 1], EditorRows.items[i]);
     }
     EditorRows.sizeGaps(body);
   },
@@ -137,7 +125,7 @@ var EditorRows = {
   sizeGaps: function (body) {
     var w = EditorRows.win;
     body.rows[0].cells[0].style.height = (w.from * w.height) + 'px';
-    body.rows[body.rows.length - 1].cells[0].style.height = ((_items.length - w.to) * w.height) + 'px';
+    body.rows[body.rows.length - 1].cells[0].style.height = ((EditorRows.items.length - w.to) * w.height) + 'px';
   },
 
   // The lines to draw for the view of mainArea as it is scrolled now, with
@@ -145,14 +133,14 @@ var EditorRows = {
   wantedWindow: function (body, margin) {
     var w = EditorRows.win;
     if (margin === undefined) margin = EditorRows.WINDOW_MARGIN;
-    var main = el('mainArea');
+    var main = Frame.el('mainArea');
     var top = main.getBoundingClientRect().top - body.rows[0].getBoundingClientRect().top;
     // Lines [first, last) meet the view; a table starting below the view's
     // top (top < 0) shows fewer.
     var first = Math.max(0, Math.floor(top / w.height));
     var last = Math.max(0, Math.ceil((top + main.clientHeight) / w.height));
-    var from = Math.max(0, Math.min(first, _items.length) - margin);
-    var to = Math.min(_items.length, last + margin);
+    var from = Math.max(0, Math.min(first, EditorRows.items.length) - margin);
+    var to = Math.min(EditorRows.items.length, last + margin);
     return { from: Math.min(from, to), to: to };
   },
 
@@ -179,49 +167,49 @@ var EditorRows = {
 
   // Scrolling the editor brings the lines into view before they are seen.
   onScroll: function () {
-    var body = el('itemsBody');
+    var body = Frame.el('itemsBody');
     if (!EditorRows.win || !body) return;
     var want = EditorRows.wantedWindow(body);
     var w = EditorRows.win;
     var slack = EditorRows.WINDOW_MARGIN / 3;
     if (Math.abs(want.from - w.from) < slack && Math.abs(want.to - w.to) < slack &&
-        (want.to < _items.length || w.to === _items.length) && (want.from > 0 || w.from === 0)) return;
+        (want.to < EditorRows.items.length || w.to === EditorRows.items.length) && (want.from > 0 || w.from === 0)) return;
     EditorRows.setWindow(body, want.from, want.to);
   },
 
   // Gives the rows from `from` on the line numbers of their places.
   renumber: function (body, from) {
-    var labels = ['Description, line ', 'Quantity, line ', 'Unit price, line '];
     var last = EditorRows.win ? EditorRows.win.to : body.rows.length;
     for (var i = from; i < last; i++) {
       var tr = EditorRows.rowTr(body, i);
       if (!tr) continue;
-      var fields = tr.querySelectorAll('input');
-      for (var k = 0; k < fields.length; k++) fields[k].setAttribute('aria-label', labels[k] + (i + 1));
-      var x = tr.querySelector('.row-x');
-      if (x) x.setAttribute('aria-label', 'Remove line ' + (i + 1));
+      for (var k = 0; k < Fields.LINE.length; k++) {
+        var cell = LineCells.cell(tr, Fields.LINE[k].key);
+        var f = cell && cell.querySelector('input, button');
+        if (f) f.setAttribute('aria-label', Fields.LINE[k].aria + (Fields.LINE[k].input === 'remove' ? ' ' : ', line ') + (i + 1));
+      }
     }
   },
 
-  // The field in column `col` (0 description, 1 quantity, 2 price) of row `i`.
-  rowField: function (i, col) {
-    var body = el('itemsBody');
+  // The field of column `key` of line `i`; null when that line is not drawn.
+  rowField: function (i, key) {
+    var body = Frame.el('itemsBody');
     var tr = body && EditorRows.rowTr(body, i);
-    return tr ? tr.querySelectorAll('input')[col] || null : null;
+    return tr ? LineCells.field(tr, key) : null;
   },
 
   // Labels of the rows' number fields whose text is not a number, marking
   // each, in the rows' order.
   unreadableLabels: function () {
     var labels = [];
-    var body = el('itemsBody');
-    for (var i = 0; i < _items.length; i++) {
-      var marks = EditorRows.unreadableRows.get(_items[i]) || {};
+    var body = Frame.el('itemsBody');
+    for (var i = 0; i < EditorRows.items.length; i++) {
+      var marks = EditorRows.unreadableRows.get(EditorRows.items[i]) || {};
       var tr = body && EditorRows.rowTr(body, i);
-      ['qty', 'price'].forEach(function (key) {
-        var f = tr && tr.querySelector('.f-' + key);
+      Fields.numberKeys().forEach(function (key) {
+        var f = tr && LineCells.field(tr, key);
         var bad = !!marks[key] || !!(f && f.validity && f.validity.badInput);
-        if (f) markNumber(f, bad);
+        if (f) Frame.markNumber(f, bad);
         if (bad) labels.push(QuoteModel.fieldLabel(key, i));
       });
     }
@@ -230,33 +218,33 @@ var EditorRows = {
 };
 
 function renderRows() {
-  var body = el('itemsBody');
+  var body = Frame.el('itemsBody');
   if (!body) return;
   var s = EditorRows.symbol;
   EditorRows.typedRows = new Set();
-  if (_items.length > EditorRows.WINDOW_FROM) {
+  if (EditorRows.items.length > EditorRows.WINDOW_FROM) {
     // Drawn from where the view is (the first lines on opening), then sized
     // to it once a drawn line gives the height of one.
-    var from = EditorRows.win ? Math.min(EditorRows.win.from, _items.length) : 0;
-    var to = Math.min(_items.length, from + EditorRows.WINDOW_FIRST);
+    var from = EditorRows.win ? Math.min(EditorRows.win.from, EditorRows.items.length) : 0;
+    var to = Math.min(EditorRows.items.length, from + EditorRows.WINDOW_FIRST);
     body.innerHTML = EditorRows.gapHTML() + EditorRows.rowsHTML(from, to, s) + EditorRows.gapHTML();
     EditorRows.win = { from: from, to: to, height: 1 };
     if (to > from) EditorRows.win.height = (body.rows[to - from + 1].offsetTop - body.rows[1].offsetTop) / (to - from) || 1;
     if (EditorRows.unreadableRows.size) {
-      for (var i = from; i < to; i++) EditorRows.showUnreadable(body.rows[i - from + 1], _items[i]);
+      for (var i = from; i < to; i++) EditorRows.showUnreadable(body.rows[i - from + 1], EditorRows.items[i]);
     }
     EditorRows.sizeGaps(body);
     if (!EditorRows.scrollHooked) {
-      el('mainArea').addEventListener('scroll', EditorRows.onScroll, { passive: true });
+      Frame.el('mainArea').addEventListener('scroll', EditorRows.onScroll, { passive: true });
       EditorRows.scrollHooked = true;
     }
     EditorRows.fillSoon(body);
     return;
   }
   EditorRows.win = null;
-  body.innerHTML = _items.map(function (row, i) { return EditorRows.rowHTML(row, i, s); }).join('');
+  body.innerHTML = EditorRows.items.map(function (row, i) { return EditorRows.rowHTML(row, i, s); }).join('');
   if (EditorRows.unreadableRows.size) {
-    _items.forEach(function (row, i) { EditorRows.showUnreadable(body.rows[i], row); });
+    EditorRows.items.forEach(function (row, i) { EditorRows.showUnreadable(body.rows[i], row); });
   }
 }
 
@@ -265,11 +253,11 @@ function renderRows() {
 EditorRows.showUnreadable = function (tr, row) {
   var marks = EditorRows.unreadableRows.get(row);
   if (!marks) return;
-  ['qty', 'price'].forEach(function (key) {
-    var f = marks[key] && tr.querySelector('.f-' + key);
+  Fields.numberKeys().forEach(function (key) {
+    var f = marks[key] && LineCells.field(tr, key);
     if (f) {
       f.value = '';
-      markNumber(f, true);
+      Frame.markNumber(f, true);
     }
   });
 };
@@ -281,21 +269,20 @@ EditorRows.showUnreadable = function (tr, row) {
 // is the difference between a blink and seconds.
 EditorRows.refreshRows = function (body) {
   if (!EditorRows.typedRows.size && !EditorRows.unreadableRows.size) return;
-  for (var i = 0; i < _items.length; i++) {
-    var row = _items[i];
+  for (var i = 0; i < EditorRows.items.length; i++) {
+    var row = EditorRows.items[i];
     if (!EditorRows.typedRows.has(row) && !EditorRows.unreadableRows.has(row)) continue;
     var tr = EditorRows.rowTr(body, i);
     if (!tr) continue;
     var marks = EditorRows.unreadableRows.get(row) || {};
-    var qty = row.qty === null || row.qty === undefined || row.qty === '' ? 1 : row.qty;
-    var shown = { qty: String(qty), price: Format.money2(QuoteModel.readNum(row.price, 0)) };
-    ['qty', 'price'].forEach(function (key, k) {
-      var f = tr.cells[k + 1].firstChild;
+    Fields.numberKeys().forEach(function (key) {
+      var f = LineCells.field(tr, key);
+      var shown = LineCells.shownText(row, key);
       if (marks[key]) {
         f.value = '';
-        markNumber(f, true);
-      } else if (f.value !== shown[key]) {
-        f.value = shown[key];
+        Frame.markNumber(f, true);
+      } else if (f.value !== shown) {
+        f.value = shown;
         AmountWidth.fit(f);
       }
     });
@@ -308,38 +295,38 @@ function addRow() {
   var row = QuoteModel.newRow();
   // Lines that fill the view, for a new line far from the drawn ones; read
   // while the layout is still clean.
-  var fill = EditorRows.win && EditorRows.win.to !== _items.length ? Math.min(2 * EditorRows.WINDOW_MARGIN, Math.ceil(el('mainArea').clientHeight / EditorRows.win.height) + 2) : 0;
-  _items.push(row);
-  var body = el('itemsBody');
+  var fill = EditorRows.win && EditorRows.win.to !== EditorRows.items.length ? Math.min(2 * EditorRows.WINDOW_MARGIN, Math.ceil(Frame.el('mainArea').clientHeight / EditorRows.win.height) + 2) : 0;
+  EditorRows.items.push(row);
+  var body = Frame.el('itemsBody');
   if (body) {
     EditorRows.refreshRows(body);
-    var html = EditorRows.rowHTML(row, _items.length - 1, EditorRows.symbol);
+    var html = EditorRows.rowHTML(row, EditorRows.items.length - 1, EditorRows.symbol);
     var w = EditorRows.win;
-    if (!w && _items.length > EditorRows.WINDOW_FROM) {
+    if (!w && EditorRows.items.length > EditorRows.WINDOW_FROM) {
       renderRows();
     } else if (!w) {
       body.insertAdjacentHTML('beforeend', html);
-    } else if (w.to === _items.length - 1) {
+    } else if (w.to === EditorRows.items.length - 1) {
       body.rows[body.rows.length - 1].insertAdjacentHTML('beforebegin', html);
       w.to++;
       EditorRows.sizeGaps(body);
     } else {
       // The focus brings the new line into view: the lines above it fill it.
-      EditorRows.setWindow(body, Math.max(0, _items.length - fill), _items.length);
+      EditorRows.setWindow(body, Math.max(0, EditorRows.items.length - fill), EditorRows.items.length);
       EditorRows.fillSoon(body, true);
     }
   }
-  EditorRows.onChange();
-  var field = EditorRows.rowField(_items.length - 1, 0);
+  Events.emit(Events.ROWS_CHANGED);
+  var field = EditorRows.rowField(EditorRows.items.length - 1, 'description');
   if (field) field.focus({ preventScroll: true });
 }
 
 // The focus goes to the line that takes the removed one's place, else to "+ Add line item".
 function removeRow(i) {
-  if (i < 0 || i >= _items.length) return;
-  var body = el('itemsBody');
+  if (i < 0 || i >= EditorRows.items.length) return;
+  var body = Frame.el('itemsBody');
   var tr = body && EditorRows.rowTr(body, i);
-  _items.splice(i, 1);
+  EditorRows.items.splice(i, 1);
   if (tr) {
     tr.parentNode.removeChild(tr);
     if (EditorRows.win) {
@@ -349,7 +336,7 @@ function removeRow(i) {
     EditorRows.renumber(body, i);
     EditorRows.refreshRows(body);
   }
-  EditorRows.onChange();
+  Events.emit(Events.ROWS_CHANGED);
   var next = body && (EditorRows.rowTr(body, i) || EditorRows.rowTr(body, i - 1));
   var b = next ? next.querySelector('.row-x') : document.querySelector('.add-row');
   if (b) b.focus({ preventScroll: true });
@@ -359,27 +346,28 @@ function removeRow(i) {
 // Stores the field's text as typed; only this row's total cell is redrawn so
 // the field being typed in keeps its focus.
 function updateRow(i, key, value) {
-  var row = _items[i];
+  var row = EditorRows.items[i];
   if (!row) return;
   row[key] = value;
   if (key !== 'description') EditorRows.typedRows.add(row);
-  var body = el('itemsBody');
+  var body = Frame.el('itemsBody');
   var tr = body && EditorRows.rowTr(body, i);
-  if (tr && tr.cells[3]) tr.cells[3].textContent = EditorRows.amountText(EditorRows.symbol, QuoteModel.lineTotal(row));
+  var amount = tr && LineCells.cell(tr, 'amount');
+  if (amount) amount.textContent = LineCells.amountText(EditorRows.symbol, QuoteModel.lineTotal(row));
   // The description shows whole in its echo once the field is left.
   var echo = key === 'description' && tr && tr.querySelector('.desc-show');
-  if (echo) echo.textContent = txt(value);
-  EditorRows.onChange();
+  if (echo) echo.textContent = Format.txt(value);
+  Events.emit(Events.ROWS_CHANGED);
 }
 
 // A catalog price fills only a row whose price reads as 0; a priced row keeps its own.
 function pickCatalog(i, description) {
-  var row = _items[i];
+  var row = EditorRows.items[i];
   if (!row) return;
-  var wanted = txt(description).toLowerCase();
+  var wanted = Format.txt(description).toLowerCase();
   var hit = null;
-  for (var k = 0; k < productCache.length; k++) {
-    if (txt(productCache[k] && productCache[k].name).toLowerCase() === wanted) { hit = productCache[k]; break; }
+  for (var k = 0; k < Stores.products.length; k++) {
+    if (Format.txt(Stores.products[k] && Stores.products[k].name).toLowerCase() === wanted) { hit = Stores.products[k]; break; }
   }
   if (!hit || QuoteModel.readNum(row.price, 0) !== 0) return;
   row.price = QuoteModel.readNum(hit.price, 0);
@@ -390,7 +378,7 @@ function pickCatalog(i, description) {
   }
   // Only this row's price and total change: redrawing the rows would take
   // the focus out of the description, and the next Tab to another line.
-  var price = EditorRows.rowField(i, 2);
+  var price = EditorRows.rowField(i, 'price');
   if (price) {
     price.value = Format.money2(row.price);
     price.classList.remove('invalid');
@@ -402,15 +390,15 @@ function pickCatalog(i, description) {
 // The line items' description suggestions, from the catalog. They keep the
 // currency symbol of the moment they were built until the next reload;
 // deliberate.
-Stores.on('catalog', function () {
-  var dl = el('catalogDL');
+Events.on(Events.CATALOG_LOADED, function () {
+  var dl = Frame.el('catalogDL');
   if (!dl) {
     dl = document.createElement('datalist');
     dl.id = 'catalogDL';
     document.body.appendChild(dl);
   }
-  var cur = bizData.currency;
-  dl.innerHTML = productCache.map(function (p) {
+  var cur = Stores.biz.currency;
+  dl.innerHTML = Stores.products.map(function (p) {
     var name = esc(p && p.name);
     return '<option value="' + name + '" label="' + name + ' — ' + esc(fmt(p && p.price, cur)) + '"></option>';
   }).join('');

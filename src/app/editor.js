@@ -7,17 +7,20 @@
 // saving, printing and sharing all go through the editor for its fields.
 
 var Editor = {
+  currentId: null,         // the open quote's id; null for a new quote or no editor
   quote: null,             // the open quote as last drawn or read; null while no editor is open
   gen: 0,                  // bumped whenever the editor is drawn or ends; lets a late reply see it
   itemsUnreadable: false,  // the drawn record's line-items text could not be read
   savePending: null,       // the running save's promise, until the quote is stored
 
   // The form's field for each key of a quote record that has one.
-  FIELDS: {
-    quote_number: 'fNum', customer_name: 'fCustName', customer_email: 'fCustEmail', customer_phone: 'fCustPhone',
-    customer_address: 'fCustAddr', quote_date: 'fDate', valid_until: 'fValid', currency: 'fCurrency',
+  FIELDS: Fields.quoteCustomer().reduce(function (m, f) {
+    m[f.quoteKey] = f.editor;
+    return m;
+  }, {
+    quote_number: 'fNum', quote_date: 'fDate', valid_until: 'fValid', currency: 'fCurrency',
     discount_type: 'fDiscType', discount_value: 'fDiscVal', tax: 'fTax', status: 'fStatus'
-  },
+  }),
 
   isOpen: function () {
     return Editor.quote !== null;
@@ -26,13 +29,13 @@ var Editor = {
   // The text of the field for record key `key`; empty without an editor.
   value: function (key) {
     console.assert(Editor.FIELDS[key], 'no field for ' + key);
-    var f = el(Editor.FIELDS[key]);
+    var f = Frame.el(Editor.FIELDS[key]);
     return f ? f.value : '';
   },
 
   setValue: function (key, text) {
-    var f = el(Editor.FIELDS[key]);
-    if (f) f.value = txt(text);
+    var f = Frame.el(Editor.FIELDS[key]);
+    if (f) f.value = Format.txt(text);
   },
 
   number: function (key) {
@@ -48,8 +51,18 @@ var Editor = {
   FIRST_FIELD: 'fNum',
 
   customerOptions: function () {
-    return customerCache.map(function (c) {
+    return Stores.customers.map(function (c) {
       return '<option value="' + esc(c && c.name) + '"></option>';
+    }).join('');
+  },
+
+  // The items table's headings; the remove column's is for screen readers only.
+  itemsHeadHTML: function () {
+    return Fields.LINE.map(function (f) {
+      var cls = Fields.cellClass(f.key);
+      return f.input === 'remove'
+        ? '<th class="' + cls + ' col-x"><span class="visually-hidden">' + esc(f.label) + '</span></th>'
+        : '<th class="' + cls + '">' + esc(f.label) + '</th>';
     }).join('');
   },
 
@@ -62,7 +75,7 @@ var Editor = {
   read: function () {
     var v = Editor.value;
     var q = {
-      id: currentId !== null ? currentId : 0,
+      id: Editor.currentId !== null ? Editor.currentId : 0,
       quote_number: v('quote_number'),
       customer_name: v('customer_name'),
       customer_email: v('customer_email'),
@@ -70,7 +83,7 @@ var Editor = {
       customer_address: v('customer_address'),
       quote_date: v('quote_date'),
       valid_until: v('valid_until'),
-      items: JSON.stringify(_items),
+      items: JSON.stringify(EditorRows.items),
       subtotal: 0,
       tax: Editor.number('tax'),
       total: 0,
@@ -80,7 +93,7 @@ var Editor = {
       discount_value: Editor.number('discount_value'),
       status: v('status')
     };
-    var t = QuoteModel.totals(_items, q);
+    var t = QuoteModel.totals(EditorRows.items, q);
     q.subtotal = QuoteModel.roundMoney(t.S);
     q.total = QuoteModel.roundMoney(t.total);
     Editor.quote = q;
@@ -89,9 +102,9 @@ var Editor = {
 
   // The record's currency, else the business currency, else USD.
   currencyFor: function (q) {
-    var c = txt(q.currency);
+    var c = Format.txt(q.currency);
     if (c) return c;
-    return txt(bizData.currency) || 'USD';
+    return Format.txt(Stores.biz.currency) || 'USD';
   },
 
   // The one place the DOM is drawn from a record; rows and totals come after.
@@ -104,14 +117,14 @@ var Editor = {
     if (!Object.prototype.hasOwnProperty.call(CURRENCY_SYMBOLS, cur)) {
       curOptions.push('<option value="' + esc(cur) + '" selected>' + esc(cur) + '</option>');
     }
-    var status = txt(q.status);
+    var status = Format.txt(q.status);
     if (QuoteModel.STATUSES.indexOf(status) === -1) status = 'draft';
     var statusOptions = QuoteModel.STATUSES.map(function (s) {
       return '<option value="' + s + '"' + (s === status ? ' selected' : '') + '>' + s.charAt(0).toUpperCase() + s.slice(1) + '</option>';
     }).join('');
-    var flat = txt(q.discount_type) === 'flat';
-    var saved = currentId !== null;
-    var id = Number(currentId);
+    var flat = Format.txt(q.discount_type) === 'flat';
+    var saved = Editor.currentId !== null;
+    var id = Number(Editor.currentId);
     var readNum = QuoteModel.readNum;
 
     return '<div class="editor">' +
@@ -128,17 +141,18 @@ var Editor = {
       '<div class="card">' +
         '<div class="card-head"><h2 class="card-title">Customer</h2>' +
           '<button class="btn btn-secondary btn-sm" onclick="pickCustomer()">Pick from saved</button></div>' +
-        '<div class="grid2">' +
-          '<div><label for="fCustName">Name</label><input type="text" id="fCustName" list="custList" autocomplete="off" oninput="autofillCustomer(this.value)" value="' + esc(q.customer_name) + '"></div>' +
-          '<div><label for="fCustEmail">Email</label><input type="email" id="fCustEmail" value="' + esc(q.customer_email) + '"></div>' +
-          '<div><label for="fCustPhone">Phone</label><input type="text" id="fCustPhone" value="' + esc(q.customer_phone) + '"></div>' +
-          '<div><label for="fCustAddr">Address</label><input type="text" id="fCustAddr" value="' + esc(q.customer_address) + '"></div>' +
+        '<div class="grid2">' + Fields.quoteCustomer().map(function (f) {
+          // Typing a saved customer's name fills the rest.
+          var named = f.key === 'name' ? ' list="custList" autocomplete="off" oninput="autofillCustomer(this.value)"' : '';
+          return '<div><label for="' + f.editor + '">' + esc(f.label) + '</label><input type="' + f.editorInput + '" id="' + f.editor + '"' + named +
+            ' value="' + esc(q[f.quoteKey]) + '"></div>';
+        }).join('') +
         '</div>' +
       '</div>' +
       '<div class="card">' +
         '<h2 class="card-title">Line Items</h2>' +
         (Editor.itemsUnreadable ? '<div class="items-note">The saved line items of this quote could not be read. They stay as stored until this quote is saved (sharing a draft saves it too); saving stores the rows shown here.</div>' : '') +
-        '<table class="items-table"><thead><tr><th>Description</th><th>Qty</th><th>Unit Price</th><th>Total</th><th class="col-x"><span class="visually-hidden">Remove</span></th></tr></thead>' +
+        '<table class="items-table"><thead><tr>' + Editor.itemsHeadHTML() + '</tr></thead>' +
         '<tbody id="itemsBody"></tbody></table>' +
         '<button class="add-row" onclick="addRow()">+ Add line item</button>' +
         '<div class="totals">' +
@@ -178,9 +192,9 @@ var Editor = {
   unreadable: function () {
     var labels = EditorRows.unreadableLabels();
     [['fDiscVal', 'Discount'], ['fTax', 'Tax %']].forEach(function (pair) {
-      var f = el(pair[0]);
+      var f = Frame.el(pair[0]);
       if (f && f.validity && f.validity.badInput) {
-        markNumber(f, true);
+        Frame.markNumber(f, true);
         labels.push(pair[1]);
       }
     });
@@ -189,8 +203,8 @@ var Editor = {
 
   // The one place `currentId` changes; the list's selection mark follows it.
   setCurrent: function (id) {
-    currentId = id;
-    ListView.markSelected();
+    Editor.currentId = id;
+    ListView.markSelected(id);
   },
 
   // Draws record `q` of stored quote `id` (null for a quote not stored yet).
@@ -199,16 +213,16 @@ var Editor = {
   open: function (q, id) {
     q = q || {};
     // Told before anything changes: what ends here may be put aside (recovery.js).
-    if (Editor.isOpen()) document.dispatchEvent(new Event('quotes-editor-ending'));
+    if (Editor.isOpen()) Events.emit(Events.EDITOR_ENDING);
     Editor.setCurrent(id);
     Editor.gen++;
     Editor.quote = q;
     var parsed = QuoteModel.parseItems(q.items);
     Editor.itemsUnreadable = parsed === null;
-    _items = parsed || [];
+    EditorRows.items = parsed || [];
     EditorRows.reset(sym(Editor.currencyFor(q)));
-    EditorNotes.reset(txt(q.notes));
-    var main = el('mainArea');
+    EditorNotes.reset(Format.txt(q.notes));
+    var main = Frame.el('mainArea');
     // A quote opens at its top, not where the last view was scrolled to. Done
     // before the new form is in, whose layout it would otherwise force twice.
     main.scrollTop = 0;
@@ -216,18 +230,18 @@ var Editor = {
     EditorNotes.show(0, true);
     renderRows();
     calcTotals();
-    document.dispatchEvent(new Event('quotes-editor-drawn'));
+    Events.emit(Events.EDITOR_DRAWN);
   },
 
   // Ends the editor and its unsaved changes; the main area shows `html`
   // instead, or keeps what it shows until the caller draws it.
   close: function (html) {
-    if (Editor.isOpen()) document.dispatchEvent(new Event('quotes-editor-ending'));
+    if (Editor.isOpen()) Events.emit(Events.EDITOR_ENDING);
     Editor.gen++;
     Editor.quote = null;
     EditorRows.reset('$');
     Editor.setCurrent(null);
-    if (html !== undefined) el('mainArea').innerHTML = html;
+    if (html !== undefined) Frame.el('mainArea').innerHTML = html;
   },
 
   currencyChanged: function () {
@@ -238,7 +252,7 @@ var Editor = {
 
   // Puts the focus in field `f` (or the form's first field) without scrolling.
   focus: function (f) {
-    f = f || el(Editor.FIRST_FIELD);
+    f = f || Frame.el(Editor.FIRST_FIELD);
     if (f) f.focus({ preventScroll: true });
   },
 
@@ -249,7 +263,7 @@ var Editor = {
     var record = Editor.read();
     // Refused before anything is stored: a field that is not a number would
     // count as 0, and an amount past the largest double would store as 0.
-    var problem = QuoteModel.saveProblem(_items, record, Editor.unreadable());
+    var problem = QuoteModel.saveProblem(EditorRows.items, record, Editor.unreadable());
     if (problem) {
       alert(problem);
       return;
@@ -264,28 +278,22 @@ var Editor = {
     // The user may have moved on to another quote while this one was saving.
     if (gen === Editor.gen) {
       Editor.setCurrent(id);
-      document.dispatchEvent(new CustomEvent('quotes-editor-saved', { detail: { record: record } }));
+      Events.emit(Events.EDITOR_SAVED, { record: record });
     }
     showToast('Quote saved');
     // The list and the customers catch up on their own: the guard against a
     // second insert only needs the id, and a Save pressed meanwhile (during
     // a long list load the refresh waits for it) must not be dropped.
-    refreshQuote(id, false).then(loadCustomers).catch(function (e) {
+    QuoteList.refresh(id, false).then(loadCustomers).catch(function (e) {
       console.error('Could not bring the list up to date after saving:', e);
     });
   }
 };
 
-EditorRows.onChange = function () { calcTotals(); };
-
-// Where tests look for the drawn rows.
-Editor.rowTr = EditorRows.rowTr;
-Editor.rowOf = EditorRows.rowOf;
-Editor.wantedWindow = EditorRows.wantedWindow;
-Object.defineProperty(Editor, 'win', { get: function () { return EditorRows.win; } });
+Events.on(Events.ROWS_CHANGED, function () { calcTotals(); });
 
 function nextNumber() {
-  return QuoteModel.nextNumber(quotes, bizData.quote_prefix);
+  return QuoteModel.nextNumber(QuoteList.quotes, Stores.biz.quote_prefix);
 }
 
 // Numbers come only from a list that loaded: from a failed load's empty list
@@ -294,10 +302,10 @@ function nextNumber() {
 // currency; if it fails again the quote opens with the defaults and says so.
 function newQuote() {
   var open = function () {
-    Editor.open(QuoteModel.fresh(nextNumber(), QuoteModel.localDate(new Date()), bizData.currency), null);
+    Editor.open(QuoteModel.fresh(nextNumber(), QuoteModel.localDate(new Date()), Stores.biz.currency), null);
     Editor.focus();
   };
-  return withLoadedList(function () {
+  return QuoteList.withLoaded(function () {
     if (Stores.bizError === null) return open();
     return Stores.loadBusiness().then(function (ok) {
       open();
@@ -320,16 +328,16 @@ function loadQuote(id) {
 // Reads only the fields the totals need: the whole form (the notes may run to
 // megabytes) is read when saving or printing, not at every keystroke.
 function calcTotals() {
-  var t = QuoteModel.totals(_items, {
+  var t = QuoteModel.totals(EditorRows.items, {
     discount_value: Editor.number('discount_value'),
     discount_type: Editor.value('discount_type') || 'percent',
     tax: Editor.number('tax')
   });
   var s = sym(Editor.currency());
-  var sub = el('tSub');
-  var tot = el('tTotal');
-  if (sub) sub.textContent = EditorRows.amountText(s, t.S);
-  if (tot) tot.textContent = EditorRows.amountText(s, t.total);
+  var sub = Frame.el('tSub');
+  var tot = Frame.el('tTotal');
+  if (sub) sub.textContent = LineCells.amountText(s, t.S);
+  if (tot) tot.textContent = LineCells.amountText(s, t.total);
   return t;
 }
 
@@ -352,9 +360,9 @@ async function deleteQuote(id) {
     return;
   }
   // Its unsaved changes go with it: the deletion was confirmed.
-  document.dispatchEvent(new Event('quotes-editor-deleted'));
+  Events.emit(Events.EDITOR_DELETED);
   Editor.close(Editor.placeholderHTML('Quote deleted'));
-  await refreshQuote(id, true);
+  await QuoteList.refresh(id, true);
   showToast('Quote deleted');
 }
 
@@ -368,6 +376,6 @@ async function duplicateQuote(id) {
     return;
   }
   showToast('Quote duplicated');
-  await refreshQuote(newId, false);
+  await QuoteList.refresh(newId, false);
   loadQuote(newId);
 }

@@ -7,9 +7,6 @@ var CURRENCY_SYMBOLS = {
   GHS: 'GH₵', XOF: 'CFA', XAF: 'FCFA', INR: '₹', MXN: 'MX$', BRL: 'R$', JPY: '¥', PHP: '₱'
 };
 
-// A missing text (null or absent) reads as empty.
-function txt(v) { return v === null || v === undefined ? '' : String(v); }
-
 function esc(v) {
   if (v === null || v === undefined) return '';
   return String(v)
@@ -26,6 +23,9 @@ function sym(code) {
 }
 
 var Format = (function () {
+  // A missing text (null or absent) reads as empty.
+  function txt(v) { return v === null || v === undefined ? '' : String(v); }
+
   // Reads an amount the way the money text does: text by its leading number,
   // anything unreadable as 0.
   function amount(v) {
@@ -68,7 +68,7 @@ var Format = (function () {
     return String(e);
   }
 
-  return { amount: amount, money2: money2, decimal: decimal, lines: lines, uri: uri, errorText: errorText };
+  return { txt: txt, amount: amount, money2: money2, decimal: decimal, lines: lines, uri: uri, errorText: errorText };
 })();
 
 function fmt(amount, code) {

@@ -7,7 +7,7 @@
 // program's version. It behaves as the other dialogs do (Dialogs): Tab stays
 // inside, only its button closes it.
 
-var Help = {
+var HelpDialog = {
   SHORTCUTS: [
     ['F1', 'This help'],
     ['Ctrl+N', 'New quote'],
@@ -24,7 +24,7 @@ var Help = {
   // The dialog's content; `info` is get_app_info's answer, or null.
   html: function (info) {
     var folder = info && info.data_folder ? info.data_folder : '';
-    var rows = Help.SHORTCUTS.map(function (s) {
+    var rows = HelpDialog.SHORTCUTS.map(function (s) {
       return '<tr><th scope="row"><kbd>' + esc(s[0]) + '</kbd></th><td>' + esc(s[1]) + '</td></tr>';
     }).join('');
     return '<h3 class="help-head">Keyboard shortcuts</h3>' +
@@ -47,10 +47,10 @@ var Help = {
 
 function openHelp() {
   if (Dialogs.openModal && Dialogs.openModal.id !== 'helpModal') return;
-  el('helpBody').innerHTML = Help.html(null);
+  Frame.el('helpBody').innerHTML = HelpDialog.html(null);
   Dialogs.open('helpModal');
   DB.getAppInfo().then(function (info) {
-    if (info && typeof info === 'object') el('helpBody').innerHTML = Help.html(info);
+    if (info && typeof info === 'object') Frame.el('helpBody').innerHTML = HelpDialog.html(info);
   }, function (e) {
     console.error('Could not read the program information:', e);
   });

@@ -67,7 +67,7 @@ var ImportPanel = {
 
   show: function (kind, html) {
     ImportPanel.kinds[kind.panel] = kind;
-    var p = el(kind.panel);
+    var p = Frame.el(kind.panel);
     p.innerHTML = html;
     p.hidden = false;
     var b = p.querySelector('button');
@@ -77,11 +77,11 @@ var ImportPanel = {
   // Hides the panel; the focus goes back to the dialog's "Import…".
   close: function (kind) {
     ImportPanel.token = null;
-    var p = el(kind.panel);
+    var p = Frame.el(kind.panel);
     var hadFocus = p.contains(document.activeElement);
     p.hidden = true;
     p.innerHTML = '';
-    if (hadFocus && el(kind.button)) el(kind.button).focus();
+    if (hadFocus && Frame.el(kind.button)) Frame.el(kind.button).focus();
   },
 
   apply: async function (kind) {

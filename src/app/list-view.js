@@ -16,18 +16,20 @@ var ListView = {
   drawn: null,             // {from, to} of the drawn items, or null when all are drawn
   itemHeight: 0,
   focusId: null,           // the id of the item that takes Tab into the list
+  selected: null,          // the id of the quote open in the editor, marked; null for none
+  filter: 'all',           // the selected status tab
 
   // Everything of an item but its opening tag, which carries the selection mark.
   itemBody: function (q) {
-    var cur = txt(q.currency) || bizData.currency;
+    var cur = Format.txt(q.currency) || Stores.biz.currency;
     var c = ListView.itemHtml.get(q);
     if (c && c.cur === cur) return c.html;
     var id = Number(q.id);
-    var status = txt(q.status);
+    var status = Format.txt(q.status);
     var html = ' data-id="' + id + '" onclick="loadQuote(' + id + ')">' +
-      '<div class="qi-top"><span class="qi-num">' + esc(txt(q.quote_number) || 'Draft') + '</span>' +
+      '<div class="qi-top"><span class="qi-num">' + esc(Format.txt(q.quote_number) || 'Draft') + '</span>' +
       '<span class="badge ' + esc(statusClass(status)) + '">' + esc(status || 'draft') + '</span></div>' +
-      '<div class="qi-cust">' + esc(txt(q.customer_name) || 'No customer') + '</div>' +
+      '<div class="qi-cust">' + esc(Format.txt(q.customer_name) || 'No customer') + '</div>' +
       '<div class="qi-meta"><span>' + esc(q.quote_date) + '</span><span class="qi-total">' + esc(fmt(q.total, cur)) + '</span></div>' +
       '</div>';
     ListView.itemHtml.set(q, { cur: cur, html: html });
@@ -38,7 +40,7 @@ var ListView = {
   // selected one, else the first drawn; the others are reached by arrow keys.
   itemsHTML: function (list, from, to) {
     var parts = new Array(to - from);
-    var sel = currentId === null ? null : Number(currentId);
+    var sel = ListView.selected;
     var tabId = ListView.tabTarget(list, from, to, sel);
     for (var j = from; j < to; j++) {
       var q = list[j];
@@ -62,14 +64,15 @@ var ListView = {
   },
 
   // Moves the selection mark, and the Tab stop where it follows the
-  // selection, to `currentId` among the drawn items without drawing them
-  // again: opening a quote changes nothing else in the list.
-  markSelected: function () {
+  // selection, to quote `id` (null for none) among the drawn items without
+  // drawing them again: opening a quote changes nothing else in the list.
+  markSelected: function (quoteId) {
+    ListView.selected = quoteId === null ? null : Number(quoteId);
     var list = ListView.view;
     var drawn = ListView.drawn;
-    var sel = currentId === null ? null : Number(currentId);
+    var sel = ListView.selected;
     var tabId = ListView.tabTarget(list, drawn ? drawn.from : 0, drawn ? drawn.to : list.length, sel);
-    var items = el('quoteList').querySelectorAll('.qi');
+    var items = Frame.el('quoteList').querySelectorAll('.qi');
     for (var k = 0; k < items.length; k++) {
       var id = Number(items[k].getAttribute('data-id'));
       items[k].classList.toggle('selected', id === sel);
@@ -80,7 +83,7 @@ var ListView = {
 
   // The drawn item of quote `id`, or null.
   itemEl: function (id) {
-    return el('quoteList').querySelector('.qi[data-id="' + Number(id) + '"]');
+    return Frame.el('quoteList').querySelector('.qi[data-id="' + Number(id) + '"]');
   },
 
   // Replaces the list's markup; a focused item gets its focus back when it
@@ -102,7 +105,7 @@ var ListView = {
     index = Math.max(0, Math.min(list.length - 1, index));
     var id = Number(list[index].id);
     ListView.focusId = id;
-    var box = el('quoteList');
+    var box = Frame.el('quoteList');
     if (ListView.drawn) {
       var h = ListView.itemHeight || 80;
       var top = index * h;
@@ -130,7 +133,7 @@ var ListView = {
     if (ListView.focusId !== null) {
       for (var i = 0; i < list.length; i++) if (Number(list[i].id) === ListView.focusId) { at = i; break; }
     }
-    var page = Math.max(1, Math.floor(el('quoteList').clientHeight / (ListView.itemHeight || 80)) - 1);
+    var page = Math.max(1, Math.floor(Frame.el('quoteList').clientHeight / (ListView.itemHeight || 80)) - 1);
     var to;
     switch (ev.key) {
       case 'ArrowDown': to = at + 1; break;
@@ -158,7 +161,7 @@ var ListView = {
   },
 
   drawWindow: function (force) {
-    var box = el('quoteList');
+    var box = Frame.el('quoteList');
     var list = ListView.view;
     var h = ListView.itemHeight || 80;
     var visible = Math.ceil((box.clientHeight || 600) / h);
@@ -192,16 +195,7 @@ var ListView = {
   }
 };
 
-QuoteList.changed = function () { applyFilters(); };
-
-// Where tests and benchmarks look for the list's page sizes and reader.
-ListView.pageRecords = ListPage.pageRecords;
-['PAGE', 'DRAW_EVERY_MS'].forEach(function (k) {
-  Object.defineProperty(ListView, k, {
-    get: function () { return QuoteList[k]; },
-    set: function (v) { QuoteList[k] = v; }
-  });
-});
+Events.on(Events.LIST_CHANGED, function () { applyFilters(); });
 
 function filterList() {
   applyFilters();
@@ -211,32 +205,32 @@ function filterList() {
 // While the list loads, the last filtered list is extended by the new page
 // alone rather than filtered again from the start.
 function applyFilters() {
-  var query = (el('searchInput').value || '').toLowerCase();
-  var all = currentFilter === 'all';
-  var list = quotes;
+  var query = (Frame.el('searchInput').value || '').toLowerCase();
+  var all = ListView.filter === 'all';
+  var list = QuoteList.quotes;
   if (!all || query) {
     var f = ListView.filtered;
     var from = 0;
-    if (f && f.of === quotes && f.version === QuoteList.version && f.query === query &&
-        f.filter === currentFilter && f.n <= quotes.length) {
+    if (f && f.of === QuoteList.quotes && f.version === QuoteList.version && f.query === query &&
+        f.filter === ListView.filter && f.n <= QuoteList.quotes.length) {
       list = f.list;
       from = f.n;
     } else {
       list = [];
     }
     var idx = query ? QuoteList.searchIndex() : null;
-    for (var i = from; i < quotes.length; i++) {
-      if (!all && quotes[i].status !== currentFilter) continue;
+    for (var i = from; i < QuoteList.quotes.length; i++) {
+      if (!all && QuoteList.quotes[i].status !== ListView.filter) continue;
       if (query && idx.names[i].indexOf(query) === -1 && idx.numbers[i].indexOf(query) === -1) continue;
-      list.push(quotes[i]);
+      list.push(QuoteList.quotes[i]);
     }
-    ListView.filtered = { of: quotes, version: QuoteList.version, n: quotes.length, query: query, filter: currentFilter, list: list };
+    ListView.filtered = { of: QuoteList.quotes, version: QuoteList.version, n: QuoteList.quotes.length, query: query, filter: ListView.filter, list: list };
   }
   renderList(list);
 }
 
 function setFilter(f) {
-  currentFilter = f;
+  ListView.filter = f;
   var tabs = document.querySelectorAll('.tabs .tab');
   for (var i = 0; i < tabs.length; i++) {
     tabs[i].classList.toggle('active', tabs[i].getAttribute('data-filter') === f);
@@ -247,17 +241,17 @@ function setFilter(f) {
 // The counts are of all quotes, whatever the search and the tab.
 function renderList(list) {
   if (QuoteList.loadError !== null) {
-    renderListFailure(QuoteList.loadError);
+    ListView.renderFailure(QuoteList.loadError);
     return;
   }
   var counts = QuoteList.quoteIndex().counts;
-  el('cAll').textContent = String(quotes.length);
-  el('cDraft').textContent = String(counts.draft);
-  el('cSent').textContent = String(counts.sent);
-  el('cAccepted').textContent = String(counts.accepted);
-  el('cDeclined').textContent = String(counts.declined);
+  Frame.el('cAll').textContent = String(QuoteList.quotes.length);
+  Frame.el('cDraft').textContent = String(counts.draft);
+  Frame.el('cSent').textContent = String(counts.sent);
+  Frame.el('cAccepted').textContent = String(counts.accepted);
+  Frame.el('cDeclined').textContent = String(counts.declined);
 
-  var box = el('quoteList');
+  var box = Frame.el('quoteList');
   ListView.view = list;
   if (!list.length) {
     ListView.drawn = null;
@@ -274,13 +268,13 @@ function renderList(list) {
 
 // Counts of a list that did not load would read as "no quotes": they show a
 // dash, and the list area says why, with a way to try again.
-function renderListFailure(reason) {
-  ['cAll', 'cDraft', 'cSent', 'cAccepted', 'cDeclined'].forEach(function (id) { el(id).textContent = '–'; });
+ListView.renderFailure = function (reason) {
+  ['cAll', 'cDraft', 'cSent', 'cAccepted', 'cDeclined'].forEach(function (id) { Frame.el(id).textContent = '–'; });
   ListView.view = [];
   ListView.drawn = null;
-  el('quoteList').innerHTML = '<div class="list-error" role="alert">Could not load quotes: ' + esc(reason) +
+  Frame.el('quoteList').innerHTML = '<div class="list-error" role="alert">Could not load quotes: ' + esc(reason) +
     '<button class="btn btn-secondary btn-sm" onclick="loadList()">Try again</button></div>';
-}
+};
 
 function exportCSV() {
   DB.exportCsv().then(function (path) {

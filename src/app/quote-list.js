@@ -1,11 +1,11 @@
 'use strict';
 
-// The quote list: `quotes`, loaded page by page and kept up to date after
+// The quote list: QuoteList.quotes, loaded page by page and kept up to date after
 // each save, duplicate and delete, with its status counts and search texts.
-// The list view draws it: QuoteList.changed runs after every change.
+// The list view draws it on Events.LIST_CHANGED, emitted after every change.
 
 var QuoteList = {
-  changed: function () {},  // set by the list view
+  quotes: [],              // list records, newest first, as list_quotes returns them
   loadError: null,         // why the last load of the list failed; null once one worked
   // The list arrives in pages by id: a first one that fills the screen, drawn
   // at once, then large ones (about 2 MB of reply each; fewer round trips and
@@ -38,18 +38,18 @@ var QuoteList = {
   // the last call are counted (and their search texts added, if made).
   quoteIndex: function () {
     var idx = QuoteList.index;
-    if (idx.of !== quotes) {
+    if (idx.of !== QuoteList.quotes) {
       idx = QuoteList.index = {
-        of: quotes, n: 0, counts: { draft: 0, sent: 0, accepted: 0, declined: 0 }, names: null, numbers: null
+        of: QuoteList.quotes, n: 0, counts: { draft: 0, sent: 0, accepted: 0, declined: 0 }, names: null, numbers: null
       };
     }
-    console.assert(idx.n <= quotes.length, 'list index ahead of the list');
-    for (; idx.n < quotes.length; idx.n++) {
-      var q = quotes[idx.n];
+    console.assert(idx.n <= QuoteList.quotes.length, 'list index ahead of the list');
+    for (; idx.n < QuoteList.quotes.length; idx.n++) {
+      var q = QuoteList.quotes[idx.n];
       QuoteList.tally(idx.counts, q.status, 1);
       if (idx.names) {
-        idx.names.push(txt(q.customer_name).toLowerCase());
-        idx.numbers.push(txt(q.quote_number).toLowerCase());
+        idx.names.push(Format.txt(q.customer_name).toLowerCase());
+        idx.numbers.push(Format.txt(q.quote_number).toLowerCase());
       }
     }
     return idx;
@@ -64,8 +64,8 @@ var QuoteList = {
       idx.names = new Array(n);
       idx.numbers = new Array(n);
       for (var i = 0; i < n; i++) {
-        idx.names[i] = txt(quotes[i].customer_name).toLowerCase();
-        idx.numbers[i] = txt(quotes[i].quote_number).toLowerCase();
+        idx.names[i] = Format.txt(QuoteList.quotes[i].customer_name).toLowerCase();
+        idx.numbers[i] = Format.txt(QuoteList.quotes[i].quote_number).toLowerCase();
       }
     }
     return idx;
@@ -74,10 +74,10 @@ var QuoteList = {
   // Where quote `id` is in `quotes` (ids descending), or where it would go.
   position: function (id) {
     var lo = 0;
-    var hi = quotes.length;
+    var hi = QuoteList.quotes.length;
     while (lo < hi) {
       var mid = (lo + hi) >>> 1;
-      if (Number(quotes[mid].id) > id) lo = mid + 1;
+      if (Number(QuoteList.quotes[mid].id) > id) lo = mid + 1;
       else hi = mid;
     }
     return lo;
@@ -89,14 +89,14 @@ var QuoteList = {
     var idx = QuoteList.quoteIndex();
     var id = Number(r.id);
     var at = QuoteList.position(id);
-    var name = idx.names ? txt(r.customer_name).toLowerCase() : null;
-    var number = idx.names ? txt(r.quote_number).toLowerCase() : null;
-    if (at < quotes.length && Number(quotes[at].id) === id) {
-      QuoteList.tally(idx.counts, quotes[at].status, -1);
-      quotes[at] = r;
+    var name = idx.names ? Format.txt(r.customer_name).toLowerCase() : null;
+    var number = idx.names ? Format.txt(r.quote_number).toLowerCase() : null;
+    if (at < QuoteList.quotes.length && Number(QuoteList.quotes[at].id) === id) {
+      QuoteList.tally(idx.counts, QuoteList.quotes[at].status, -1);
+      QuoteList.quotes[at] = r;
       if (idx.names) { idx.names[at] = name; idx.numbers[at] = number; }
     } else {
-      quotes.splice(at, 0, r);
+      QuoteList.quotes.splice(at, 0, r);
       idx.n++;
       if (idx.names) { idx.names.splice(at, 0, name); idx.numbers.splice(at, 0, number); }
     }
@@ -109,9 +109,9 @@ var QuoteList = {
     var idx = QuoteList.quoteIndex();
     id = Number(id);
     var at = QuoteList.position(id);
-    if (at >= quotes.length || Number(quotes[at].id) !== id) return;
-    QuoteList.tally(idx.counts, quotes[at].status, -1);
-    quotes.splice(at, 1);
+    if (at >= QuoteList.quotes.length || Number(QuoteList.quotes[at].id) !== id) return;
+    QuoteList.tally(idx.counts, QuoteList.quotes[at].status, -1);
+    QuoteList.quotes.splice(at, 1);
     idx.n--;
     if (idx.names) { idx.names.splice(at, 1); idx.numbers.splice(at, 1); }
     QuoteList.version++;
@@ -142,11 +142,11 @@ var QuoteList = {
         var first = fresh === null;
         fresh = ListPage.pageRecords(cols, fresh);
         if (first) {
-          quotes = fresh;
+          QuoteList.quotes = fresh;
           QuoteList.loadError = null;
-          reveal();
-          QuoteList.changed();
-          document.dispatchEvent(new Event('quotes-list-first-screen'));  // start-up trace
+          Frame.reveal();
+          Events.emit(Events.LIST_CHANGED);
+          Events.emit(Events.LIST_FIRST_SCREEN);  // start-up trace
           if (!more) return;
           await QuoteList.painted(function () {
             if (gen === QuoteList.loadGen) next = DB.listQuotesPage(last, limit);
@@ -154,7 +154,7 @@ var QuoteList = {
           if (gen !== QuoteList.loadGen) return;
           drawnAt = performance.now();
         } else if (!more || performance.now() - drawnAt >= QuoteList.DRAW_EVERY_MS) {
-          QuoteList.changed();
+          Events.emit(Events.LIST_CHANGED);
           drawnAt = performance.now();
         }
         if (!more) return;
@@ -162,10 +162,10 @@ var QuoteList = {
     } catch (e) {
       if (gen !== QuoteList.loadGen) return;
       console.error('Could not load quotes:', e);
-      quotes = [];
+      QuoteList.quotes = [];
       QuoteList.loadError = Format.errorText(e);
-      reveal();
-      QuoteList.changed();
+      Frame.reveal();
+      Events.emit(Events.LIST_CHANGED);
     }
   },
 
@@ -200,21 +200,21 @@ function loadList(firstPage) {
 }
 
 // Resolves once no load of the list is running.
-async function listSettled() {
+QuoteList.settled = async function () {
   while (QuoteList.loading) await QuoteList.loading;
-}
+};
 
 // Runs `then` on the whole list once it has loaded, at once when the last
 // load worked; after a failure the load is tried once more, and `otherwise`
 // runs if it fails again.
-function withLoadedList(then, otherwise) {
-  return listSettled().then(function () {
+QuoteList.withLoaded = function (then, otherwise) {
+  return QuoteList.settled().then(function () {
     if (QuoteList.loadError === null) return then();
     return loadList().then(function () {
       return QuoteList.loadError === null ? then() : otherwise(QuoteList.loadError);
     });
   });
-}
+};
 
 // Brings the list up to date after quote `id` was saved or duplicated, or
 // deleted (`gone`), without loading every quote again: its record is read on
@@ -222,8 +222,8 @@ function withLoadedList(then, otherwise) {
 // out). A load under way finishes first, as its later pages already read
 // the change; a list that failed, or a record that cannot be read, is
 // loaded again whole.
-async function refreshQuote(id, gone) {
-  await listSettled();
+QuoteList.refresh = async function (id, gone) {
+  await QuoteList.settled();
   var gen = QuoteList.loadGen;
   if (QuoteList.loadError !== null) return loadList();
   var r = null;
@@ -235,10 +235,10 @@ async function refreshQuote(id, gone) {
       return loadList();
     }
     // A load that started meanwhile read the change itself.
-    if (gen !== QuoteList.loadGen) return listSettled();
+    if (gen !== QuoteList.loadGen) return QuoteList.settled();
     if (r !== null && !(r && typeof r === 'object' && Number(r.id) === Number(id))) return loadList();
   }
   if (r === null) QuoteList.drop(id);
   else QuoteList.put(r);
-  QuoteList.changed();
-}
+  Events.emit(Events.LIST_CHANGED);
+};

@@ -29,7 +29,7 @@ var QuoteModel = (function () {
   // The rows of a line-items text; an empty text gives the one default row.
   // Returns null for a text that is not an array of row objects.
   function parseItems(text) {
-    text = txt(text) || DEFAULT_ITEMS;
+    text = Format.txt(text) || DEFAULT_ITEMS;
     try {
       var v = JSON.parse(text);
       if (Array.isArray(v) && v.every(function (r) { return r && typeof r === 'object' && !Array.isArray(r); })) {
@@ -48,7 +48,7 @@ var QuoteModel = (function () {
     var S = 0;
     for (var i = 0; i < rows.length; i++) S += lineTotal(rows[i]);
     var D = readNum(q.discount_value, 0);
-    var type = txt(q.discount_type) || 'percent';
+    var type = Format.txt(q.discount_type) || 'percent';
     var discount = type === 'flat' ? D : S * (D / 100);
     var A = S - discount;
     if (A < 0) A = 0;
@@ -68,10 +68,10 @@ var QuoteModel = (function () {
   // read from every digit of the quote number, a prefix's digits included
   // (Q2-0001 gives Q2-20002); two unsaved new quotes get the same number.
   function nextNumber(list, prefix) {
-    prefix = txt(prefix) || 'QT-';
+    prefix = Format.txt(prefix) || 'QT-';
     var max = 0n;
     for (var i = 0; i < list.length; i++) {
-      var digits = txt(list[i].quote_number).replace(/[^0-9]/g, '');
+      var digits = Format.txt(list[i].quote_number).replace(/[^0-9]/g, '');
       if (digits) {
         var n = BigInt(digits);
         if (n > max) max = n;
@@ -104,7 +104,7 @@ var QuoteModel = (function () {
 
   // The name a message gives a line's number field: "Unit Price on line 2".
   function fieldLabel(key, index) {
-    return (key === 'qty' ? 'Qty' : 'Unit Price') + ' on line ' + (index + 1);
+    return Fields.line(key).label + ' on line ' + (index + 1);
   }
 
   // The refusal for number fields whose text is not a number, named by label

@@ -15,11 +15,11 @@
 // was drawn or last saved (so a restored form still counts as changed), the
 // editor's scroll position and the focused field's id.
 //
-// The editor tells this part what happens through document events (it may
-// not name parts below it): quotes-editor-drawn after a form is drawn,
-// quotes-editor-saved {record} after a save, quotes-editor-ending before
-// the form is replaced, quotes-editor-deleted when its quote was deleted;
-// and start-up's quotes-list-shown brings the offer of an earlier run's work.
+// The editor tells this part what happens through events (it may not name
+// parts below it): EDITOR_DRAWN after a form is drawn, EDITOR_SAVED {record}
+// after a save, EDITOR_ENDING before the form is replaced, EDITOR_DELETED
+// when its quote was deleted; and start-up's LIST_SHOWN brings the offer of
+// an earlier run's work.
 
 var Recovery = {
   DELAY: 1000,        // ms between a change and its writing
@@ -44,11 +44,11 @@ var Recovery = {
     if (Recovery.base === null || !Editor.isOpen()) return null;
     var active = document.activeElement;
     return {
-      id: currentId,
+      id: Editor.currentId,
       record: Editor.read(),
       base: Recovery.base,
-      scroll: el('mainArea').scrollTop,
-      focus: active && active.id && el('mainArea').contains(active) ? active.id : ''
+      scroll: Frame.el('mainArea').scrollTop,
+      focus: active && active.id && Frame.el('mainArea').contains(active) ? active.id : ''
     };
   },
 
@@ -59,7 +59,7 @@ var Recovery = {
   // "QT-0007", or "the new quote".
   label: function (snap) {
     if (snap.id === null || snap.id === undefined) return 'the new quote';
-    return txt(snap.record && snap.record.quote_number) || 'this quote';
+    return Format.txt(snap.record && snap.record.quote_number) || 'this quote';
   },
 
   onDrawn: function () {
@@ -68,8 +68,8 @@ var Recovery = {
     Recovery.soon();
   },
 
-  onSaved: function (ev) {
-    var record = ev.detail && ev.detail.record;
+  onSaved: function (detail) {
+    var record = detail && detail.record;
     if (record && Recovery.base !== null) Recovery.base = Recovery.key(record);
     Recovery.sync();
   },
@@ -110,11 +110,11 @@ var Recovery = {
       Recovery.restoring = false;
     }
     Recovery.base = snap.base;
-    var main = el('mainArea');
+    var main = Frame.el('mainArea');
     main.scrollTop = snap.scroll || 0;
     // Long quotes draw the lines around the view on scrolling.
     main.dispatchEvent(new Event('scroll'));
-    var f = snap.focus ? el(snap.focus) : null;
+    var f = snap.focus ? Frame.el(snap.focus) : null;
     Editor.focus(f && main.contains(f) ? f : null);
     Recovery.sync();
   },
@@ -153,7 +153,7 @@ var Recovery = {
   // Any change in the editor's fields or rows.
   onEdit: function (ev) {
     if (Recovery.base === null) return;
-    var main = el('mainArea');
+    var main = Frame.el('mainArea');
     if (main && main.contains(ev.target)) Recovery.soon();
   },
 
@@ -186,7 +186,7 @@ var Recovery = {
       { label: 'Restore', key: 'r', run: function () { Recovery.offered = null; Recovery.bringBack(snap); } },
       { label: 'Discard', key: 'd', run: function () { Recovery.offered = null; Recovery.sync(); } }
     ]);
-    var restore = el('actionToast').querySelector('button');
+    var restore = Frame.el('actionToast').querySelector('button');
     if (restore && !Dialogs.openModal) restore.focus();
   }
 };
@@ -197,11 +197,11 @@ if (typeof window === 'object' && window && window.DB) {
   window.__MARROWFIELD_BEFORE_CLOSE__ = function () {
     return Recovery.sync();
   };
-  document.addEventListener('quotes-list-shown', Recovery.offer);
-  document.addEventListener('quotes-editor-drawn', Recovery.onDrawn);
-  document.addEventListener('quotes-editor-saved', Recovery.onSaved);
-  document.addEventListener('quotes-editor-ending', Recovery.onEnding);
-  document.addEventListener('quotes-editor-deleted', Recovery.onDeleted);
+  Events.on(Events.LIST_SHOWN, Recovery.offer);
+  Events.on(Events.EDITOR_DRAWN, Recovery.onDrawn);
+  Events.on(Events.EDITOR_SAVED, Recovery.onSaved);
+  Events.on(Events.EDITOR_ENDING, Recovery.onEnding);
+  Events.on(Events.EDITOR_DELETED, Recovery.onDeleted);
   document.addEventListener('input', Recovery.onEdit);
   document.addEventListener('change', Recovery.onEdit);
   document.addEventListener('click', Recovery.onEdit);

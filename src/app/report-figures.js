@@ -2,7 +2,7 @@
 
 // Report figures from list records, and their markup (pure).
 
-var Reports = (function () {
+var ReportFigures = (function () {
   var MONTH_NAMES = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
   var GROUPS = ['accepted', 'sent', 'declined', 'draft'];
   var BAR_MAX = 140;   // px, the tallest bar
@@ -36,7 +36,7 @@ var Reports = (function () {
     }
     for (var j = 0; j < list.length; j++) {
       if (list[j].status !== 'accepted') continue;
-      var date = txt(list[j].quote_date);
+      var date = Format.txt(list[j].quote_date);
       for (var mi = 0; mi < months.length; mi++) {
         if (date.indexOf(months[mi].key) === 0) { months[mi].value += Format.amount(list[j].total); break; }
       }
@@ -49,7 +49,7 @@ var Reports = (function () {
     // customer); equal sums keep the order of first appearance (stable sort).
     var byName = new Map();
     for (var c = 0; c < list.length; c++) {
-      var nm = txt(list[c].customer_name).trim();
+      var nm = Format.txt(list[c].customer_name).trim();
       if (!nm) continue;
       byName.set(nm, (byName.get(nm) || 0) + Format.amount(list[c].total));
     }

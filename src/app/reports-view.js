@@ -6,13 +6,13 @@
 function showReports() {
   Editor.close();
   var gen = Editor.gen;
-  return withLoadedList(function () {
+  return QuoteList.withLoaded(function () {
     if (gen !== Editor.gen) return;
-    var fig = Reports.figures(quotes, new Date());
-    var main = el('mainArea');
-    main.innerHTML = Reports.markup(fig, txt(bizData.currency) || 'USD');
+    var fig = ReportFigures.figures(QuoteList.quotes, new Date());
+    var main = Frame.el('mainArea');
+    main.innerHTML = ReportFigures.markup(fig, Format.txt(Stores.biz.currency) || 'USD');
     main.scrollTop = 0;
   }, function (reason) {
-    if (gen === Editor.gen) el('mainArea').innerHTML = Editor.placeholderHTML('Could not load quotes: ' + reason);
+    if (gen === Editor.gen) Frame.el('mainArea').innerHTML = Editor.placeholderHTML('Could not load quotes: ' + reason);
   });
 }

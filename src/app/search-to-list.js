@@ -4,7 +4,7 @@
 // SEARCH TO RESULT: Down or Enter in the search field goes to the first match
 // ===========================================================================
 
-var SearchKeys = {
+var SearchToList = {
   onKeyDown: function (ev) {
     if (ev.altKey || ev.ctrlKey || ev.metaKey || ev.shiftKey || ev.isComposing) return;
     if (ev.key !== 'ArrowDown' && ev.key !== 'Enter') return;
@@ -15,5 +15,5 @@ var SearchKeys = {
 };
 
 if (typeof window === 'object' && window && window.DB) {
-  el('searchInput').addEventListener('keydown', SearchKeys.onKeyDown);
+  Frame.el('searchInput').addEventListener('keydown', SearchToList.onKeyDown);
 }

@@ -5,28 +5,28 @@
 // saved, while the address and phone are the editor's fields as typed;
 // deliberate, the message describes what was stored.
 
-var Sharing = (function () {
+var ShareLinks = (function () {
   function money(q, biz) {
-    return fmt(q.total, txt(q.currency) || biz.currency);
+    return fmt(q.total, Format.txt(q.currency) || biz.currency);
   }
 
   // The WhatsApp message of list record `q` from the business `biz`.
   function message(q, biz) {
-    var name = txt(q.customer_name);
+    var name = Format.txt(q.customer_name);
     var greeting = name ? 'Hi ' + name.split(' ')[0] : 'Hello';
-    return greeting + ', here is quote ' + txt(q.quote_number) + ' for ' + money(q, biz) +
-      ' from ' + (txt(biz.name) || 'us') + '.';
+    return greeting + ', here is quote ' + Format.txt(q.quote_number) + ' for ' + money(q, biz) +
+      ' from ' + (Format.txt(biz.name) || 'us') + '.';
   }
 
   function emailLink(q, address, biz) {
-    var bizName = txt(biz.name);
-    var subject = 'Quote ' + txt(q.quote_number) + ' from ' + (bizName || 'us');
+    var bizName = Format.txt(biz.name);
+    var subject = 'Quote ' + Format.txt(q.quote_number) + ' from ' + (bizName || 'us');
     var body = [
-      'Hi ' + (txt(q.customer_name) || 'there') + ',',
+      'Hi ' + (Format.txt(q.customer_name) || 'there') + ',',
       '',
-      'Please find quote ' + txt(q.quote_number) + ' for ' + money(q, biz) + '.',
+      'Please find quote ' + Format.txt(q.quote_number) + ' for ' + money(q, biz) + '.',
       '',
-      'Valid until ' + (txt(q.valid_until) || 'the date shown') + '.',
+      'Valid until ' + (Format.txt(q.valid_until) || 'the date shown') + '.',
       '',
       'Thank you,',
       bizName
@@ -36,7 +36,7 @@ var Sharing = (function () {
 
   // The ASCII digits of a phone text: "+1 (214) 555-1234" gives 12145551234.
   function phoneDigits(text) {
-    return txt(text).replace(/[^0-9]/g, '');
+    return Format.txt(text).replace(/[^0-9]/g, '');
   }
 
   function whatsappLink(q, digits, biz) {

@@ -1,41 +1,45 @@
 'use strict';
 
+// E-mail and WhatsApp from the editor and the list.
+
+var Sharing = {};
+
 function buildMsg(q) {
-  return Sharing.message(q, bizData);
+  return ShareLinks.message(q, Stores.biz);
 }
 
 // The list record a share describes; without one nothing is shared, and the
 // toast says why.
-function shareRecord(id) {
-  var q = QuoteModel.find(quotes, id);
+Sharing.record = function (id) {
+  var q = QuoteModel.find(QuoteList.quotes, id);
   if (!q) {
     showToast(QuoteList.loadError !== null ? 'Could not load quotes: ' + QuoteList.loadError
       : 'Could not share: the quote is not in the list');
   }
   return q;
-}
+};
 
 function emailQuote(id) {
-  var q = shareRecord(id);
+  var q = Sharing.record(id);
   if (!q) return;
   var address = Editor.value('customer_email');
   if (!address) {
     alert('Add a customer email first.');
     return;
   }
-  DB.openUrl(Sharing.emailLink(q, address, bizData)).catch(function () {});
+  DB.openUrl(ShareLinks.emailLink(q, address, Stores.biz)).catch(function () {});
   markSent();
 }
 
 function whatsappQuote(id) {
-  var q = shareRecord(id);
+  var q = Sharing.record(id);
   if (!q) return;
-  var digits = Sharing.phoneDigits(Editor.value('customer_phone'));
+  var digits = ShareLinks.phoneDigits(Editor.value('customer_phone'));
   if (!digits) {
     alert('Add a customer phone number (with country code, e.g. 12145551234).');
     return;
   }
-  DB.openUrl(Sharing.whatsappLink(q, digits, bizData)).catch(function () {});
+  DB.openUrl(ShareLinks.whatsappLink(q, digits, Stores.biz)).catch(function () {});
   markSent();
 }
 

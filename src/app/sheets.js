@@ -2,7 +2,7 @@
 
 // The document of what the editor shows now, saved or not.
 function buildPrintHTML() {
-  return Printing.markup(Editor.read(), bizData);
+  return PrintMarkup.markup(Editor.read(), Stores.biz);
 }
 
 // Laying the printed document out into sheets, and the program's printing.
@@ -23,14 +23,14 @@ var Sheets = {
   // body in print mode (it measures). Resolves once laid out: the logo must
   // have its size first.
   layout: function (html, area) {
-    var pa = el('printArea');
+    var pa = Frame.el('printArea');
     var number = Editor.value('quote_number');
     pa.innerHTML = html;
     PrintEmoji.replace(pa);
     document.body.classList.add('sheets-out-of-sight');
     var images = Array.prototype.slice.call(pa.querySelectorAll('img'));
     return Promise.all(images.map(Sheets.loaded)).then(function () {
-      Sheets.paginate(pa, Printing.sheetSize(area), number);
+      Sheets.paginate(pa, PrintMarkup.sheetSize(area), number);
     });
   },
 
@@ -92,25 +92,25 @@ var Sheets = {
 
 // Whether the open quote can be printed; says why not. A quote whose amounts
 // cannot be worked out would print as 0.00.
-function printable() {
+Sheets.printable = function () {
   if (!Editor.isOpen()) {
     showToast('Open a quote first');
     return false;
   }
-  var problem = QuoteModel.saveProblem(_items, Editor.read(), Editor.unreadable());
+  var problem = QuoteModel.saveProblem(EditorRows.items, Editor.read(), Editor.unreadable());
   if (problem) {
     alert(problem);
     return false;
   }
   return true;
-}
+};
 
 function printQuote() {
-  if (!printable()) return;
+  if (!Sheets.printable()) return;
   var host = Sheets.host();
   var html = buildPrintHTML();
   if (!host) {
-    el('printArea').innerHTML = html;
+    Frame.el('printArea').innerHTML = html;
     document.body.classList.add('printing');
     window.print();
     setTimeout(function () { document.body.classList.remove('printing'); }, 500);
@@ -119,7 +119,7 @@ function printQuote() {
   if (Sheets.busy) return;
   Sheets.busy = true;
   // The paper is known once the print dialog closes; the sheets follow it.
-  host.choosePrinter(Printing.fileName(Editor.value('quote_number'))).then(function (area) {
+  host.choosePrinter(PrintMarkup.fileName(Editor.value('quote_number'))).then(function (area) {
     if (!area) return null;
     return Sheets.layout(html, area).then(function () { return host.print(); });
   }).catch(function (e) {
@@ -128,7 +128,7 @@ function printQuote() {
 }
 
 function savePdf() {
-  if (!printable()) return;
+  if (!Sheets.printable()) return;
   var host = Sheets.host();
   if (!host) {
     showToast('Save failed: saving a PDF needs the desktop program');
@@ -140,7 +140,7 @@ function savePdf() {
   host.pageSize().then(function (area) {
     return Sheets.layout(html, area);
   }).then(function () {
-    return host.savePdf(Printing.fileName(Editor.value('quote_number')));
+    return host.savePdf(PrintMarkup.fileName(Editor.value('quote_number')));
   }).then(function (path) {
     if (path) showToast('PDF saved');
   }, function (e) {

@@ -11,14 +11,14 @@
 var Welcome = {
   // The profile as seeded: saving it unchanged cannot be told apart.
   firstStart: function (b) {
-    return txt(b.name) === 'My Business' && !txt(b.logo) && !txt(b.email) &&
-      !txt(b.phone) && !txt(b.address);
+    return Format.txt(b.name) === 'My Business' && !Format.txt(b.logo) && !Format.txt(b.email) &&
+      !Format.txt(b.phone) && !Format.txt(b.address);
   },
 
   // Whether the main area shows the start placeholder (nothing opened yet).
   atStart: function () {
-    var main = el('mainArea');
-    return !!main && !!main.querySelector('.placeholder.start, #welcome') && !el('fNum');
+    var main = Frame.el('mainArea');
+    return !!main && !!main.querySelector('.placeholder.start, #welcome') && !Frame.el('fNum');
   },
 
   // The start placeholder with the welcome card under its line.
@@ -39,20 +39,20 @@ var Welcome = {
   // but the start placeholder alone.
   update: function () {
     if (!Welcome.atStart()) return;
-    var want = Welcome.firstStart(bizData) && quotes.length === 0;
-    var shown = !!el('welcome');
+    var want = Welcome.firstStart(Stores.biz) && QuoteList.quotes.length === 0;
+    var shown = !!Frame.el('welcome');
     if (want === shown) return;
-    var main = el('mainArea');
+    var main = Frame.el('mainArea');
     if (want) {
       main.innerHTML = Welcome.html();
     } else {
-      var card = el('welcome');
+      var card = Frame.el('welcome');
       card.parentNode.removeChild(card);
     }
   }
 };
 
 if (typeof window === 'object' && window && window.DB) {
-  document.addEventListener('quotes-list-shown', Welcome.update);
-  document.addEventListener('quotes-business-saved', Welcome.update);
+  Events.on(Events.LIST_SHOWN, Welcome.update);
+  Events.on(Events.BUSINESS_SAVED, Welcome.update);
 }

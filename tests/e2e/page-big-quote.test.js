@@ -15,17 +15,17 @@ const ROWS = 3000;
 // Line n (from 1), scrolled into view and so drawn; its row element.
 async function line(d, n) {
   await d.executeScript(`const body = document.getElementById('itemsBody'); const main = document.getElementById('mainArea');
-    const tr = Editor.rowTr(body, arguments[0] - 1);
+    const tr = EditorRows.rowTr(body, arguments[0] - 1);
     if (tr) tr.scrollIntoView({ block: 'center' });
     else main.scrollTop += body.rows[0].getBoundingClientRect().top - main.getBoundingClientRect().top +
-      (arguments[0] - 1) * Editor.win.height - main.clientHeight / 2;`, n);
-  return h.waitFor(() => d.executeScript('return Editor.rowTr(document.getElementById("itemsBody"), arguments[0] - 1)', n),
+      (arguments[0] - 1) * EditorRows.win.height - main.clientHeight / 2;`, n);
+  return h.waitFor(() => d.executeScript('return EditorRows.rowTr(document.getElementById("itemsBody"), arguments[0] - 1)', n),
     { what: `line ${n} drawn` });
 }
 const inLine = async (d, n, css) => (await line(d, n)).findElement(By.css(css));
 const focused = (d) =>
   d.executeScript(`const e = document.activeElement; const tr = e.closest('#itemsBody tr');
-    return { label: e.getAttribute('aria-label'), row: tr ? Editor.rowOf(e) + 1 : null };`);
+    return { label: e.getAttribute('aria-label'), row: tr ? EditorRows.rowOf(e) + 1 : null };`);
 const rowState = async (d, n) =>
   d.executeScript(`const tr = arguments[0]; const f = tr.querySelectorAll('input');
     return { description: f[0].value, qty: f[1].value, price: f[2].value, total: tr.cells[3].textContent,
@@ -53,10 +53,10 @@ test('a quote of thousands of rows: adding and removing keep rows, labels, focus
   try {
     const d = app.driver;
     await p.openQuoteByNumber(d, 'QT-BIG');
-    assert.equal(await d.executeScript('return _items.length'), ROWS);
+    assert.equal(await d.executeScript('return EditorRows.items.length'), ROWS);
     assert.ok((await drawn(d)) < 400, 'only the lines around the view are drawn');
     // The lines beyond the view's edge follow the first paint without a scroll.
-    await h.waitFor(() => d.executeScript('return Editor.win.to >= Editor.wantedWindow(document.getElementById("itemsBody")).to'),
+    await h.waitFor(() => d.executeScript('return EditorRows.win.to >= EditorRows.wantedWindow(document.getElementById("itemsBody")).to'),
       { what: 'the lines below the view drawn' });
     const expected = items.map((r) => ({ ...r }));
     const totals = () => {
@@ -72,7 +72,7 @@ test('a quote of thousands of rows: adding and removing keep rows, labels, focus
     expected[1].qty = '';
     await (await inLine(d, 1500, '.row-x')).click();
     expected.splice(1499, 1);
-    assert.equal(await d.executeScript('return _items.length'), ROWS - 1);
+    assert.equal(await d.executeScript('return EditorRows.items.length'), ROWS - 1);
     assert.deepEqual(await focused(d), { label: 'Remove line 1500', row: 1500 });
     const moved = await rowState(d, 1500);
     assert.equal(moved.description, 'Item 1501');
@@ -113,8 +113,8 @@ test('a quote of thousands of rows: adding and removing keep rows, labels, focus
     assert.deepEqual(await focused(d), { label: `Description, line ${ROWS}`, row: ROWS });
     await h.waitFor(() => d.executeScript(`const r = document.activeElement.getBoundingClientRect();
       const m = document.getElementById('mainArea').getBoundingClientRect();
-      return r.bottom > m.top && r.top < m.bottom && Editor.win.to === _items.length &&
-        Editor.win.from <= Editor.wantedWindow(document.getElementById('itemsBody')).from;`), { what: 'the new line in view, the lines above it drawn' });
+      return r.bottom > m.top && r.top < m.bottom && EditorRows.win.to === EditorRows.items.length &&
+        EditorRows.win.from <= EditorRows.wantedWindow(document.getElementById('itemsBody')).from;`), { what: 'the new line in view, the lines above it drawn' });
     assert.deepEqual([await p.text(d, 'tSub'), await p.text(d, 'tTotal')], totals());
 
     await save(d);

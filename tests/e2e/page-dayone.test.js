@@ -84,7 +84,7 @@ test('"+ New" puts unsaved changes aside and Undo (by keys) brings the editor ba
     await pressKeys(d, Key.ALT, 'u');
     await h.waitFor(async () => (await p.value(d, 'fNum')) === 'QT-0001', { what: 'the quote back' });
     assert.equal(await p.value(d, 'fCustName'), 'Harbor Bakery');
-    assert.equal(await d.executeScript('return currentId'), app.ids[0]);
+    assert.equal(await d.executeScript('return Editor.currentId'), app.ids[0]);
     assert.equal(await d.executeScript('return document.getElementById("mainArea").scrollTop'), scroll);
     assert.equal(await focusedId(d), 'fCustName');
     assert.equal(await actionToast(d), null);
@@ -161,7 +161,7 @@ test('a window closed with unsaved changes offers them at the next start, and Re
     await editorOpen(d2);
     assert.equal(await p.value(d2, 'fCustName'), 'Closed Window Ltd');
     assert.equal(await p.value(d2, 'fNotes'), 'typed just before closing');
-    assert.equal(await d2.executeScript('return currentId'), null);
+    assert.equal(await d2.executeScript('return Editor.currentId'), null);
     assert.deepEqual(await p.call(d2, 'list_quotes'), []);
   } finally {
     await app?.stop();

@@ -51,7 +51,7 @@ async function logoState(d) {
     const img = document.querySelector('#logoImg img');
     return { src: img ? img.getAttribute('src') : null, text: document.getElementById('logoImg').textContent,
              remove: getComputedStyle(document.getElementById('removeLogoBtn')).display !== 'none',
-             page: bizData.logo || '' };`);
+             page: Stores.biz.logo || '' };`);
 }
 
 // Chooses a file whose change handler opens an alert: the upload command
@@ -121,7 +121,7 @@ test('the business dialog is prefilled, keeps typed text on cancel and saves an 
     await p.clickButton(d, 'Cancel');
     assert.equal(await isOpen(d, 'bizModal'), false);
     assert.equal(business(app).name, STORED.name);
-    assert.equal(await d.executeScript('return bizData.name'), STORED.name);
+    assert.equal(await d.executeScript('return Stores.biz.name'), STORED.name);
     await openBiz(d);
     assert.equal(await p.value(d, 'bizName'), 'Typed but cancelled');
 
@@ -140,7 +140,7 @@ test('the business dialog is prefilled, keeps typed text on cancel and saves an 
     });
     const viaBridge = await p.call(d, 'get_business');
     assert.equal(viaBridge.quote_prefix, 'QT-');
-    assert.equal(await d.executeScript('return bizData.quote_prefix'), 'QT-');
+    assert.equal(await d.executeScript('return Stores.biz.quote_prefix'), 'QT-');
     assert.equal(await p.value(d, 'bizPrefix'), '', 'the field still shows what was typed');
 
     // A new quote takes the new prefix and currency.
@@ -163,7 +163,7 @@ test('the business dialog is prefilled, keeps typed text on cancel and saves an 
     await toastSays(d, 'Save failed');
     assert.equal(await isOpen(d, 'bizModal'), true);
     assert.equal(await p.value(d, 'bizName'), 'Will not be stored');
-    assert.equal(await d.executeScript('return bizData.name'), '  Kiln & Co  ');
+    assert.equal(await d.executeScript('return Stores.biz.name'), '  Kiln & Co  ');
     h.sqlite(app.dbPath, 'ALTER TABLE business_away RENAME TO business');
   } finally {
     await app.stop();

@@ -140,7 +140,7 @@ test('line rows and the totals rule: typing, discount, tax, currency and saving'
     await p.clickButton(d, '+ Add line item');
     assert.equal(await rowCount(d), 2);
     assert.equal(await (await rowInput(d, 1, 2)).getAttribute('value'), '1');
-    assert.equal(await d.executeScript('return _items[0].qty'), '');
+    assert.equal(await d.executeScript('return EditorRows.items[0].qty'), '');
     assert.equal(await lineTotal(d, 2), '$0.00');
 
     // Another currency changes every amount's symbol but not the flat discount's label.
@@ -288,14 +288,14 @@ test('save, update, duplicate and delete, with the list reloaded each time', asy
 
     await p.openQuoteByNumber(d, 'QT-0001');
     assert.deepEqual(await buttons(d), ['Save Quote', 'Print / PDF', 'Save as PDF…', 'Email', 'WhatsApp', 'Duplicate', 'Delete']);
-    const firstId = await d.executeScript('return currentId');
+    const firstId = await d.executeScript('return Editor.currentId');
 
     await p.clickButton(d, 'Duplicate');
     await p.toast(d, 'Quote duplicated');
-    await h.waitFor(async () => (await d.executeScript('return currentId')) !== firstId, { what: 'the copy opened' });
+    await h.waitFor(async () => (await d.executeScript('return Editor.currentId')) !== firstId, { what: 'the copy opened' });
     const list = await p.call(d, 'list_quotes');
     assert.equal(list.length, 2);
-    assert.equal(await d.executeScript('return currentId'), list[0].id);
+    assert.equal(await d.executeScript('return Editor.currentId'), list[0].id);
     await h.waitFor(async () => (await p.value(d, 'fNum')) === list[0].quote_number, { what: 'the copy in the editor' });
     assert.equal(await p.value(d, 'fNotes'), 'Net 30');
     assert.equal((await p.listItems(d)).filter((i) => i.selected).length, 1);
@@ -309,7 +309,7 @@ test('save, update, duplicate and delete, with the list reloaded each time', asy
     await p.answerDialog(d);
     await p.toast(d, 'Quote deleted');
     assert.equal(await d.findElement(By.css('#mainArea .ph-text')).getText(), 'Quote deleted');
-    assert.equal(await d.executeScript('return currentId'), null);
+    assert.equal(await d.executeScript('return Editor.currentId'), null);
     assert.deepEqual((await p.call(d, 'list_quotes')).map((q) => q.id), [firstId]);
     assert.deepEqual((await p.listItems(d)).map((i) => i.number), ['QT-0001']);
   } finally {

@@ -34,7 +34,7 @@ async function listMatchesStore(d) {
   return d.executeAsyncScript(`
     const done = arguments[arguments.length - 1];
     window.__MARROWFIELD__.invoke('list_quotes', {}).then(
-      (all) => done(JSON.stringify(all) === JSON.stringify(quotes) ? 'same' : 'differs: page ' + quotes.length + ', store ' + all.length),
+      (all) => done(JSON.stringify(all) === JSON.stringify(QuoteList.quotes) ? 'same' : 'differs: page ' + QuoteList.quotes.length + ', store ' + all.length),
       (e) => done('list_quotes failed: ' + e));`);
 }
 
@@ -69,8 +69,8 @@ test('a list of many pages loads whole: counts, order, search and tabs', async (
 
     // Loaded in many pages, drawn only at the end: the same list, counts and tab.
     await d.executeAsyncScript(`const done = arguments[arguments.length - 1];
-      ListView.PAGE = 7000;
-      ListView.DRAW_EVERY_MS = 1e9;
+      QuoteList.PAGE = 7000;
+      QuoteList.DRAW_EVERY_MS = 1e9;
       document.getElementById('cAll').textContent = '';
       loadList().then(() => done(), (e) => done(String(e)));`);
     assert.deepEqual(await p.counts(d), storedCounts(app));
@@ -155,7 +155,7 @@ test('an unreadable row in a late page fails the whole list, and it loads again 
     await p.reload(d);
     assert.match(await p.text(d, 'quoteList'), /^Could not load quotes: .*total.*Try again$/);
     assert.deepEqual(Object.values(await p.counts(d)), ['–', '–', '–', '–', '–']);
-    assert.equal(await d.executeScript('return quotes.length'), 0);
+    assert.equal(await d.executeScript('return QuoteList.quotes.length'), 0);
 
     h.sqlite(app.dbPath, 'UPDATE quotes SET total = 7 WHERE id = 7');
     await p.clickButton(d, 'Try again');

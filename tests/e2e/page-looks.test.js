@@ -392,7 +392,7 @@ test('at 200 % in the smallest window the window scrolls to every part, and the 
     const room = await d.executeScript(`
       const doc = document.documentElement;
       const buttons = Array.from(document.querySelectorAll('.top-actions .btn')).map((b) => b.getBoundingClientRect());
-      return { width: doc.scrollWidth, height: doc.scrollHeight, list: el('quoteList').clientHeight,
+      return { width: doc.scrollWidth, height: doc.scrollHeight, list: Frame.el('quoteList').clientHeight,
                item: document.querySelector('#quoteList .qi').offsetHeight,
                buttonsEnd: Math.max(...buttons.map((r) => r.right + scrollX)),
                footEnd: document.querySelector('.sidebar-foot').getBoundingClientRect().bottom + scrollY };`);
@@ -408,12 +408,12 @@ test('at 200 % in the smallest window the window scrolls to every part, and the 
       h.xdotool(app.display, 'mousemove', String(Math.round(r[0] * 2)), String(Math.round(r[1] * 2)), 'click', '1');
     };
     await click(await d.findElement(p.byText('button', 'Business')));
-    await h.waitFor(() => d.executeScript('return el("bizModal").classList.contains("open")'), { what: 'the dialog' });
+    await h.waitFor(() => d.executeScript('return Frame.el("bizModal").classList.contains("open")'), { what: 'the dialog' });
     await click(await d.findElement(By.xpath('//*[@id="bizModal"]//button[normalize-space()="Cancel"]')));
-    await h.waitFor(() => d.executeScript('return !el("bizModal").classList.contains("open")'), { what: 'the dialog closing' });
+    await h.waitFor(() => d.executeScript('return !Frame.el("bizModal").classList.contains("open")'), { what: 'the dialog closing' });
     await d.executeScript('scrollTo(0, 0)');
     await click(await d.findElement(By.css('#quoteList .qi[data-id]')));
-    await h.waitFor(() => d.executeScript('return !!el("fNum")'), { what: 'the editor' });
+    await h.waitFor(() => d.executeScript('return !!Frame.el("fNum")'), { what: 'the editor' });
   } finally {
     await app.stop();
   }

@@ -256,7 +256,7 @@ test('showing the report ends the editor and follows the report look', async () 
     await p.type(d, 'fCustName', 'Changed but not saved');
     await pinClock(d, '2026-03-31T12:00:00Z');
     await openReports(d);
-    assert.equal(await d.executeScript('return currentId'), null);
+    assert.equal(await d.executeScript('return Editor.currentId'), null);
     assert.equal(await d.executeScript('return document.getElementById("fNum")'), null);
     assert.equal(await d.executeScript('return document.querySelectorAll("#quoteList .qi.selected").length'), 0);
     assert.equal(h.sqlite(app.dbPath, "SELECT customer_name FROM quotes WHERE quote_number='QT-0100'")[0].customer_name, 'Open One');

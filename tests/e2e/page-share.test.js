@@ -60,7 +60,7 @@ test('WhatsApp hands the click-to-chat link to the system and a draft becomes se
       'https://wa.me/12145551234?text=Hi%20Harbor%2C%20here%20is%20quote%20QT-0007%20for%20%24150.00%20from%20Northgate%20Joinery.',
     );
     assert.equal(
-      await d.executeScript('return buildMsg(quotes.find((q) => q.quote_number === "QT-0007"))'),
+      await d.executeScript('return buildMsg(QuoteList.quotes.find((q) => q.quote_number === "QT-0007"))'),
       'Hi Harbor, here is quote QT-0007 for $150.00 from Northgate Joinery.',
     );
     await p.toast(d, 'Quote saved');

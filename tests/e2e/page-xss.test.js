@@ -192,11 +192,11 @@ test('script-bearing texts stay text in every view and on paper', async () => {
     // Choosing a hostile catalog item on a row, adding and removing rows.
     await p.setValue(d, await d.findElement(By.css('#itemsBody tr:nth-child(2) input.f-price')), '');
     await p.setValue(d, await d.findElement(By.css('#itemsBody tr:nth-child(2) input')), CATALOG[0].name);
-    assert.equal(await d.executeScript('return _items[1].price'), 5, 'the catalog price filled in');
+    assert.equal(await d.executeScript('return EditorRows.items[1].price'), 5, 'the catalog price filled in');
     await press(d, '+ Add line item');
     await assertClean(d, 'editor rows');
     // Picking the saved customer fills the fields with its texts.
-    const position = (await d.executeScript('return customerCache.map((c) => c.name)')).indexOf(CUSTOMER.name) + 1;
+    const position = (await d.executeScript('return Stores.customers.map((c) => c.name)')).indexOf(CUSTOMER.name) + 1;
     await press(d, 'Pick from saved');
     const promptText = await p.answerDialog(d, { keys: String(position) });
     assert.ok(promptText.includes(CUSTOMER.name));

@@ -218,11 +218,11 @@ describe('bridge and private origin', () => {
   it('tells an uncaught error in the page by its part and line, as the page is inlined', async () => {
     const got = await app.driver.executeAsyncScript(`
       const done = arguments[0];
-      PageErrors.last = null;
+      Frame.errors.last = null;
       setTimeout(() => EditorRows.setWindow(null, 0, 1), 0);  // no editor: no window of rows
       const t0 = Date.now();
       (function poll() {
-        if (PageErrors.last || Date.now() - t0 > 5000) done(PageErrors.last);
+        if (Frame.errors.last || Date.now() - t0 > 5000) done(Frame.errors.last);
         else setTimeout(poll, 20);
       })();`);
     const m = /^app\/editor-rows\.js:(\d+):(\d+)$/.exec(got && got.where);

@@ -38,13 +38,13 @@ const DECLARED = new Map(PARTS.map((file) => [file, topLevelNames(file)]));
 
 // The page's own globals as one part sees them: DB (db.js sets it up before
 // the parts run) and every other part's top-level names. Its own are left
-// out, so declaring them is not a redeclaration of a global. State variables
-// are assigned across parts, hence writable.
+// out, so declaring them is not a redeclaration of a global. Each part's
+// state lives in its own namespace, so no part assigns another's names.
 function pageGlobals(file) {
   const out = { DB: 'readonly' };
   for (const [other, names] of DECLARED) {
     if (other === file) continue;
-    for (const n of names) out[n] = 'writable';
+    for (const n of names) out[n] = 'readonly';
   }
   return out;
 }

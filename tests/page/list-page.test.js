@@ -4,7 +4,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { ListPage: ListView } = require('./parts').load(['format', 'list-page'], ['ListPage']);
+const { ListPage } = require('./parts').load(['format', 'list-page'], ['ListPage']);
 
 const DIGITS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
 
@@ -41,11 +41,11 @@ const records = Array.from({ length: 5000 }, (_, i) => ({
 
 test('records come back in the list key order, whatever the widths', () => {
   const widths = { customer_name: 3, quote_date: 2, valid_until: 1, status: 1, currency: 1 };
-  const got = ListView.pageRecords(page(records, widths));
+  const got = ListPage.pageRecords(page(records, widths));
   assert.equal(JSON.stringify(got), JSON.stringify(records));
   // A wider column than needed reads the same.
-  assert.deepEqual(ListView.pageRecords(page(records, { status: 3 })), records);
-  assert.deepEqual(ListView.pageRecords(page([], widths)), []);
+  assert.deepEqual(ListPage.pageRecords(page(records, { status: 3 })), records);
+  assert.deepEqual(ListPage.pageRecords(page([], widths)), []);
 });
 
 test('a malformed page fails with the column named', () => {
@@ -62,21 +62,21 @@ test('a malformed page fails with the column named', () => {
     ['a plain column one short', (c) => { c.quote_number.pop(); }, 'quote_number'],
     ['totals missing', (c) => { delete c.total; }, 'total'],
   ];
-  assert.deepEqual(ListView.pageRecords(ok()), few);
+  assert.deepEqual(ListPage.pageRecords(ok()), few);
   for (const [what, spoil, key] of cases) {
     const c = ok();
     spoil(c);
-    assert.throws(() => ListView.pageRecords(c), new RegExp(`malformed at ${key}$`), what);
+    assert.throws(() => ListPage.pageRecords(c), new RegExp(`malformed at ${key}$`), what);
     // Appending to the list loaded so far, it leaves that list as it was.
     const loaded = records.slice(0, 2);
-    assert.throws(() => ListView.pageRecords(c, loaded), /malformed/, what);
+    assert.throws(() => ListPage.pageRecords(c, loaded), /malformed/, what);
     assert.deepEqual(loaded, records.slice(0, 2), what);
   }
 });
 
 test('a page appends to the list loaded so far', () => {
-  const loaded = ListView.pageRecords(page(records.slice(0, 100), { status: 1 }));
-  const same = ListView.pageRecords(page(records.slice(100), { customer_name: 3, status: 1 }), loaded);
+  const loaded = ListPage.pageRecords(page(records.slice(0, 100), { status: 1 }));
+  const same = ListPage.pageRecords(page(records.slice(100), { customer_name: 3, status: 1 }), loaded);
   assert.equal(same, loaded);
   assert.equal(JSON.stringify(loaded), JSON.stringify(records));
 });

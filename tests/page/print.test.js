@@ -3,7 +3,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { Printing } = require('./parts').load(['format', 'quote-model', 'print-markup'], ['Printing']);
+const { PrintMarkup } = require('./parts').load(['fields', 'format', 'quote-model', 'print-markup'], ['PrintMarkup']);
 
 // A record as the editor reads it from its form.
 function rec(fields = {}, items = [{ description: 'Oak shelf', qty: 2, price: 100 }]) {
@@ -47,13 +47,13 @@ test('the brand block: logo, wordmark and business details', () => {
       '<div class="biz-detail">1 Mill Lane<br>Leeds</div>'],
   ];
   for (const [what, biz, want] of cases) {
-    const html = Printing.markup(rec(), biz);
+    const html = PrintMarkup.markup(rec(), biz);
     assert.equal(html.match(/<div class="brand-block">(.*?)<\/div><div class="invoice-meta">/)[1], want, what);
   }
 });
 
 test('the quote details: number, date, validity only when set, status stamp', () => {
-  const meta = (q) => Printing.markup(rec(q), BIZ).match(/<div class="invoice-meta">(.*?)<\/div>/)[1];
+  const meta = (q) => PrintMarkup.markup(rec(q), BIZ).match(/<div class="invoice-meta">(.*?)<\/div>/)[1];
   assert.equal(meta({ valid_until: '2026-04-01', status: 'accepted' }),
     '<h1>QUOTE</h1><table><tr><td>Quote #</td><td><strong>QT-0007</strong></td></tr>' +
     '<tr><td>Date</td><td>2026-03-02</td></tr><tr><td>Valid Until</td><td>2026-04-01</td></tr>' +
@@ -74,7 +74,7 @@ test('the items table prints rows with content and amounts in the quote currency
     { description: '', qty: '0', price: 5 }, // a price alone is enough
     { description: '', qty: 2, price: 0 }, // a quantity alone is enough
   ];
-  const html = Printing.markup(rec({ currency: 'EUR' }, items), BIZ);
+  const html = PrintMarkup.markup(rec({ currency: 'EUR' }, items), BIZ);
   assert.deepEqual(itemRows(html), [
     ['Oak shelf', '3', '€12.50', '€37.50'],
     ['', '1', '€0.00', '€0.00'],
@@ -101,11 +101,11 @@ test('the totals table: discount and tax rows only when set', () => {
     ['negative discount and tax print no rows', { discount_value: -5, tax: -1 },
       [['Subtotal', '$200.00'], ['Total', '$207.90']]],
   ];
-  for (const [what, fields, want] of cases) assert.deepEqual(totalsRows(Printing.markup(rec(fields), BIZ)), want, what);
+  for (const [what, fields, want] of cases) assert.deepEqual(totalsRows(PrintMarkup.markup(rec(fields), BIZ)), want, what);
 });
 
 test('the print currency: the quote, else the business, else USD', () => {
-  const total = (q, biz) => totalsRows(Printing.markup(rec(q), biz)).pop()[1];
+  const total = (q, biz) => totalsRows(PrintMarkup.markup(rec(q), biz)).pop()[1];
   assert.equal(total({ currency: 'GBP' }, BIZ), '£200.00');
   assert.equal(total({ currency: '' }, { ...BIZ, currency: 'JPY' }), '¥200.00');
   assert.equal(total({ currency: '' }, { ...BIZ, currency: '' }), '$200.00');
@@ -113,7 +113,7 @@ test('the print currency: the quote, else the business, else USD', () => {
 });
 
 test('customer block, notes and footer', () => {
-  const html = Printing.markup(rec({
+  const html = PrintMarkup.markup(rec({
     customer_email: 'orders@harbor.test', customer_address: '9 Quay St', valid_until: '2026-04-01',
     notes: 'Line one\nLine two\r\nLine three',
   }), BIZ);
@@ -122,7 +122,7 @@ test('customer block, notes and footer', () => {
   assert.equal(part(html, 'notes-block'), '<h3>Notes / Terms</h3><p>Line one<br>Line two<br>Line three</p>');
   assert.equal(part(html, 'footer-note'), 'This quote is valid until 2026-04-01. Thank you for your business.');
 
-  const bare = Printing.markup(rec({ customer_name: '' }), BIZ);
+  const bare = PrintMarkup.markup(rec({ customer_name: '' }), BIZ);
   assert.equal(part(bare, 'bill-to'), '<h3>Prepared For</h3><p><strong></strong><br></p>');
   assert.equal(part(bare, 'notes-block'), null);
   assert.equal(part(bare, 'footer-note'), 'Thank you for your business.');
@@ -130,7 +130,7 @@ test('customer block, notes and footer', () => {
 
 test('every text from the quote or the business is escaped', () => {
   const bad = '<img src=x onerror="alert(1)">&';
-  const html = Printing.markup(rec({
+  const html = PrintMarkup.markup(rec({
     quote_number: bad, customer_name: bad, customer_email: bad, customer_phone: bad, customer_address: bad,
     quote_date: bad, valid_until: bad, notes: bad, status: bad, currency: bad,
   }, [{ description: bad, qty: bad, price: 1 }]), { ...BIZ, name: bad, email: bad, phone: bad, address: bad, logo: '"><b>' });
@@ -140,7 +140,7 @@ test('every text from the quote or the business is escaped', () => {
 });
 
 test('a line-items text that cannot be read prints no rows', () => {
-  const html = Printing.markup({ ...rec(), items: 'not json' }, BIZ);
+  const html = PrintMarkup.markup({ ...rec(), items: 'not json' }, BIZ);
   assert.deepEqual(itemRows(html), []);
   assert.deepEqual(totalsRows(html), [['Subtotal', '$0.00'], ['Total', '$0.00']]);
 });
@@ -148,7 +148,7 @@ test('a line-items text that cannot be read prints no rows', () => {
 test('the PDF file name offered for a quote number', () => {
   const cases = [['QT-0042', 'QT-0042.pdf'], ['', 'quote.pdf'], ['  ', 'quote.pdf'], ['A/B\\C:D', 'A-B-C-D.pdf'],
     [' QT 7 ', 'QT 7.pdf'], ['Q\nX', 'Q-X.pdf']];
-  for (const [number, want] of cases) assert.equal(Printing.fileName(number), want, JSON.stringify(number));
+  for (const [number, want] of cases) assert.equal(PrintMarkup.fileName(number), want, JSON.stringify(number));
 });
 
 test('the sheet fills the printable width of the paper and keeps its proportions', () => {
@@ -161,5 +161,5 @@ test('the sheet fills the printable width of the paper and keeps its proportions
     // Narrow paper: at most 2 px to the point, or WebKit would cut it.
     ['A5', { width: 340.16, height: 515.91 }, { width: 680, height: 1025 }],
   ];
-  for (const [what, area, want] of cases) assert.deepEqual(Printing.sheetSize(area), want, what);
+  for (const [what, area, want] of cases) assert.deepEqual(PrintMarkup.sheetSize(area), want, what);
 });

@@ -3,7 +3,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { QuoteModel } = require('./parts').load(['format', 'quote-model'], ['QuoteModel']);
+const { QuoteModel } = require('./parts').load(['fields', 'format', 'quote-model'], ['QuoteModel']);
 
 const rows = (...r) => r.map(([qty, price]) => ({ description: '', qty, price }));
 
