@@ -323,7 +323,7 @@ describe('links leave the web view', () => {
     for (const href of ['ftp://example.com/x', 'file:///etc/hostname', 'quotes://elsewhere/index.html']) {
       const link = await addLink(href);
       await link.click();
-      await h.sleep(300);
+      await h.settled(app.driver);
       assert.equal(await app.driver.getCurrentUrl(), 'quotes://app/index.html', href);
     }
     assert.equal(opened().length, before);
@@ -336,8 +336,11 @@ describe('links leave the web view', () => {
       const f = document.createElement('iframe');
       f.src = 'https://example.com/framed';
       document.body.appendChild(f);
-      setTimeout(() => { location.href = 'https://example.com/scripted'; }, 0);`);
-    await h.sleep(1000);
+      setTimeout(() => { location.href = 'https://example.com/scripted'; window.__scripted = true; }, 0);`);
+    // The navigation asked for, and what the program did with it and the
+    // frame's load (they come before a call of the page made after them).
+    await h.waitFor(() => app.driver.executeScript('return window.__scripted === true'), { what: 'the scripted navigation' });
+    await h.settled(app.driver);
     assert.equal(opened().length, before);
     assert.equal(await app.driver.getCurrentUrl(), 'quotes://app/index.html');
     assert.equal((await h.invoke(app.driver, 'list_quotes', {})).ok, true);
@@ -383,7 +386,6 @@ describe('CSV export through the save dialog', () => {
     const mainWindows = visibleWindows();
     const pending = h.invoke(app.driver, 'export_csv', {});
     const dialog = await findDialog(mainWindows);
-    await h.sleep(500);
     h.xdotool(app.display, 'windowfocus', '--sync', dialog);
     h.xdotool(app.display, 'key', 'ctrl+a');
     h.xdotool(app.display, 'type', '--delay', '5', target);
@@ -408,7 +410,6 @@ describe('CSV export through the save dialog', () => {
     const mainWindows = visibleWindows();
     const pending = h.invoke(app.driver, 'export_csv', {});
     const dialog = await findDialog(mainWindows);
-    await h.sleep(300);
     h.xdotool(app.display, 'windowfocus', '--sync', dialog);
     h.xdotool(app.display, 'key', 'Escape');
     assert.deepEqual(await pending, { ok: true, value: null });
@@ -518,7 +519,7 @@ describe('process exit status', () => {
         { timeout: 20000, what: 'the window' },
       );
       assert.ok(fs.existsSync(d.dbPath));
-      await h.sleep(500);
+      // Viewable: its main loop runs and takes the close request.
       execFileSync('python3', [path.join(__dirname, 'lib', 'close_window.py'), id], {
         env: { ...process.env, DISPLAY: display.display },
       });
@@ -541,7 +542,7 @@ describe('process exit status', () => {
         },
         { timeout: 30000, what: 'two windows' },
       );
-      await h.sleep(1000);
+      // Each opened and seeded the database before it showed its window.
       assert.deepEqual(h.sqlite(d.dbPath, 'SELECT count(*) AS n FROM business'), [{ n: 1 }]);
       for (const id of ids) {
         execFileSync('python3', [path.join(__dirname, 'lib', 'close_window.py'), id], {
