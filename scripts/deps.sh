@@ -16,6 +16,8 @@ PACKAGES=(
   # (sqlite3, xdotool, xprop, python3, pdftotext & co., ImageMagick's import);
   # xauth for xvfb-run
   webkit2gtk-driver xvfb xauth sqlite3 xdotool x11-utils python3 poppler-utils imagemagick
+  # a session bus of its own for the one-window test
+  dbus-daemon
   # GNOME's settings schemas: the looks tests set the desktop's dark,
   # high-contrast and text-size keys the way GNOME stores them
   gsettings-desktop-schemas

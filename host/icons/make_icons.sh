@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Draws the program icon (a #1768FF rounded square with a white "M") and
-# writes the PNG sizes and the Windows icon group next to this script.
+# writes the PNG sizes and the Windows icon group next to this script. The
+# scalable quotes.svg and quotes-symbolic.svg hold the same shapes, by hand.
 # Needs ImageMagick's `convert`. The outputs are committed; run this again
 # only when the artwork changes.
 set -euo pipefail

@@ -334,6 +334,57 @@ TEST_F(CliTest, DefaultDatabaseIsCreatedInTheDataFolder) {
   EXPECT_TRUE(
       std::filesystem::exists(dir_.path() / ".local/share/com.marrowfield.quotes/quotes.db"));
 }
+
+// get_app_info names what the runner really uses: the data folder's
+// database, or the --db file and the folder it lies in.
+TEST_F(CliTest, AppInfoNamesTheDatabaseInUse) {
+  const std::filesystem::path other = dir_.path() / "elsewhere" / "old quotes.db";
+  std::filesystem::create_directories(other.parent_path());
+  const auto data = dir_.path() / "xdg";
+  const auto folder = data / "com.marrowfield.quotes";
+  struct Case {
+    std::vector<std::string> args;
+    std::filesystem::path folder, database;
+  } cases[] = {
+      {{"get_app_info"}, folder, folder / "quotes.db"},
+      {{"--db", U8(other), "get_app_info"}, other.parent_path(), other},
+  };
+  for (const Case& c : cases) {
+    CliRun r = RunCli(dir_, {{"XDG_DATA_HOME", data.string()}}, c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Json info = Json::parse(r.out);
+    EXPECT_EQ(info["version"], std::string(config::kVersion));
+    EXPECT_EQ(info["data_folder"], U8(c.folder));
+    EXPECT_EQ(info["database"], U8(c.database));
+  }
+}
+
+// Installed, the runner is marrowfield-quotes-cli: its texts use the name it
+// was started as.
+TEST_F(CliTest, CallsItselfByTheNameItWasStartedAs) {
+  const std::filesystem::path link = dir_.path() / "marrowfield-quotes-cli";
+  std::filesystem::create_symlink(std::filesystem::absolute(QUOTES_CLI_PATH), link);
+  const auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), link.string());
+    const auto in = dir_.path() / "in.txt";
+    const auto out = dir_.path() / "out.txt";
+    const auto err = dir_.path() / "err.txt";
+    WriteFile(in, "");
+    CliRun r;
+    r.status = Spawn(args, {}, in, out, err);
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
+    return r;
+  };
+  CliRun r = run({"--version"});
+  EXPECT_EQ(r.out, "marrowfield-quotes-cli " + std::string(config::kVersion) + "\n");
+  r = run({"--help"});
+  EXPECT_EQ(r.out.rfind("usage: marrowfield-quotes-cli [--db PATH]", 0), 0u) << r.out;
+  r = run({"--bogus"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("marrowfield-quotes-cli: unknown option --bogus\n", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("usage: marrowfield-quotes-cli "), std::string::npos) << r.err;
+}
 #endif
 
 // A scripted import: --open stands for the open dialog; without arguments the

@@ -1,4 +1,6 @@
-// quotes-cli: runs one command of the command table against a database file.
+// quotes-cli (installed as marrowfield-quotes-cli): runs one command of the
+// command table against a database file. It calls itself by the name it was
+// started as.
 //
 //   quotes-cli [--db PATH] [--save-as PATH] [--open PATH] COMMAND [ARGS_JSON]
 //
@@ -29,8 +31,20 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: quotes-cli [--db PATH] [--save-as PATH] [--open PATH] COMMAND [ARGS_JSON]\n"
+// The name it was started as, for its texts.
+std::string g_name = "quotes-cli";
+
+void TakeName(const char* argv0) {
+  if (argv0 == nullptr || *argv0 == '\0') return;
+  std::filesystem::path name = quotes::platform::PathFromUtf8(argv0).filename();
+#ifdef _WIN32
+  if (name.extension() == ".exe" || name.extension() == ".EXE") name = name.stem();
+#endif
+  if (!name.empty()) g_name = quotes::platform::PathToUtf8(name);
+}
+
+constexpr const char* kUsageRest =
+    " [--db PATH] [--save-as PATH] [--open PATH] COMMAND [ARGS_JSON]\n"
     "\n"
     "Runs one command of Marrowfield Quotes and prints its result as JSON.\n"
     "\n"
@@ -54,7 +68,7 @@ constexpr const char* kUsageEnd = "Exit status: 0 success, 1 the command failed,
 
 // The usage text, its list of commands taken from the command table.
 std::string Usage() {
-  std::string text = kUsage;
+  std::string text = "usage: " + g_name + kUsageRest;
   text += '\n';
   std::string line = "Commands:";
   const std::vector<std::string_view> names = quotes::CommandTable::Names();
@@ -72,7 +86,7 @@ std::string Usage() {
 }
 
 int UsageError(const std::string& problem) {
-  std::fprintf(stderr, "quotes-cli: %s\n\n%s", problem.c_str(), Usage().c_str());
+  std::fprintf(stderr, "%s: %s\n\n%s", g_name.c_str(), problem.c_str(), Usage().c_str());
   return 2;
 }
 
@@ -144,7 +158,7 @@ int Run(int argc, char** argv) {
         std::fwrite(usage.data(), 1, usage.size(), stdout);
         return 0;
       } else if (arg == "--version") {
-        std::printf("quotes-cli %.*s\n", static_cast<int>(quotes::config::kVersion.size()),
+        std::printf("%s %.*s\n", g_name.c_str(), static_cast<int>(quotes::config::kVersion.size()),
                     quotes::config::kVersion.data());
         return 0;
       } else if (StartsWithOption(arg, "--db")) {
@@ -212,6 +226,8 @@ int Run(int argc, char** argv) {
 
   quotes::cli::CliDesktop desktop(opt.save_as, opt.open);
   quotes::CommandTable table(state.get(), &desktop);
+  // Beside the database, as in the window: get_app_info names both.
+  table.UseDataFolder(db_path.parent_path(), db_path);
   quotes::Reply reply = table.Invoke(opt.command, args_json);
   if (!reply.ok) return Failure(reply.text);
 
@@ -234,5 +250,6 @@ int main(int argc, char** argv) {
   std::vector<char*> arg_ptrs;
   for (std::string& a : args) arg_ptrs.push_back(a.data());
   arg_ptrs.push_back(nullptr);
+  TakeName(arg_ptrs[0]);
   return Run(static_cast<int>(args.size()), arg_ptrs.data());
 }

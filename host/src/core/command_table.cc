@@ -10,6 +10,7 @@
 #include "core/db_state.h"
 #include "core/desktop.h"
 #include "core/errors.h"
+#include "core/file_identity.h"
 #include "core/json_out.h"
 #include "core/import_commands.h"
 #include "core/list_read_ahead.h"
@@ -28,6 +29,7 @@ struct Context {
   ChosenFile* chosen;
   PendingImport* pending_import;
   RecoveryStore* recovery;
+  const std::filesystem::path* database;  // with recovery
   const args::Json& args;
 };
 
@@ -38,14 +40,34 @@ RecoveryStore& Recovery(const Context& x) {
   return *x.recovery;
 }
 
+// The database's identity and the version of a quote, for the recovery
+// file; none without a database.
+Stamper StamperFor(const Context& x) {
+  if (x.state == nullptr) return nullptr;
+  DbState* state = x.state;
+  return [state](std::optional<int64_t> id) {
+    return state->WithConnection([&](Connection& conn) {
+      RecoveryStamp stamp;
+      stamp.database = FileIdentity(conn);
+      if (id) stamp.version = QuoteFingerprint(conn, *id);
+      return stamp;
+    });
+  };
+}
+
+// A restore replaced the data the kept work was taken from.
+std::string AfterRestore(const Context& x, std::string reply) {
+  if (x.recovery != nullptr && reply != "null") x.recovery->SetAsideAfterRestore();
+  return reply;
+}
+
 // {"version":..., "data_folder":..., "database":...}; the paths are empty
 // without a data folder.
 std::string AppInfo(const Context& x) {
   std::string folder, database;
   if (x.recovery != nullptr) {
-    const std::filesystem::path dir = x.recovery->file().parent_path();
-    folder = platform::PathToUtf8(dir);
-    database = platform::PathToUtf8(dir / platform::PathFromUtf8(config::kDatabaseFileName));
+    folder = platform::PathToUtf8(x.recovery->file().parent_path());
+    database = platform::PathToUtf8(*x.database);
   }
   std::string out = "{\"version\":";
   json_out::AppendStringLossy(out, config::kVersion);
@@ -122,10 +144,11 @@ constexpr std::array<Entry, 32> kCommands = {{
     {"get_products", true, false, [](const Context& x) { return c::GetProducts(*x.state); }},
     {"save_recovery", false, false,
      [](const Context& x) {
-       Recovery(x).Save(args::Text(x.args, x.name, "text"));
+       Recovery(x).Save(args::Text(x.args, x.name, "text"), StamperFor(x));
        return std::string("null");
      }},
-    {"load_recovery", false, false, [](const Context& x) { return Recovery(x).Load(); }},
+    {"load_recovery", false, false,
+     [](const Context& x) { return Recovery(x).Load(StamperFor(x)); }},
     {"discard_recovery", false, false,
      [](const Context& x) {
        Recovery(x).Discard();
@@ -137,8 +160,8 @@ constexpr std::array<Entry, 32> kCommands = {{
      [](const Context& x) { return c::BackupDatabase(*x.state, *x.desktop); }},
     {"restore_database", true, true,
      [](const Context& x) {
-       return c::RestoreDatabase(*x.state, *x.desktop, x.list_ahead, *x.chosen,
-                                 args::OptionalId(x.args, x.name, "ticket"));
+       return AfterRestore(x, c::RestoreDatabase(*x.state, *x.desktop, x.list_ahead, *x.chosen,
+                                                 args::OptionalId(x.args, x.name, "ticket")));
      }},
     {"check_restore_file", true, true,
      [](const Context& x) { return c::CheckRestoreFile(*x.state, *x.desktop, *x.chosen); }},
@@ -147,7 +170,8 @@ constexpr std::array<Entry, 32> kCommands = {{
      [](const Context& x) { return c::CheckBackup(*x.state, args::Text(x.args, x.name, "name")); }},
     {"restore_backup", true, false,
      [](const Context& x) {
-       return c::RestoreBackup(*x.state, x.list_ahead, args::Text(x.args, x.name, "name"));
+       return AfterRestore(
+           x, c::RestoreBackup(*x.state, x.list_ahead, args::Text(x.args, x.name, "name")));
      }},
     {"import_customers", true, true,
      [](const Context& x) {
@@ -191,8 +215,11 @@ CommandTable::CommandTable(DbState* state, Desktop* desktop) : state_(state), de
 CommandTable::CommandTable(DbState* state, Desktop* desktop, ListReadAhead* list_ahead)
     : state_(state), desktop_(desktop), list_ahead_(list_ahead) {}
 
-void CommandTable::UseDataFolder(const std::filesystem::path& folder) {
+void CommandTable::UseDataFolder(const std::filesystem::path& folder,
+                                 std::filesystem::path database) {
   recovery_.emplace(folder);
+  database_ = database.empty() ? folder / platform::PathFromUtf8(config::kDatabaseFileName)
+                               : std::move(database);
 }
 
 Reply CommandTable::Invoke(std::string_view name, std::string_view args_json) {
@@ -210,9 +237,9 @@ Reply CommandTable::Invoke(std::string_view name, std::string_view args_json) {
       return Fail("no desktop is available for command `" + std::string(name) + "`");
     }
     const args::Json args = args::ParseObject(entry->name, args_json);
-    return Reply{
-        true, entry->handler(Context{entry->name, state_, desktop_, list_ahead_, &chosen_,
-                                     &pending_import_, recovery_ ? &*recovery_ : nullptr, args})};
+    return Reply{true, entry->handler(Context{entry->name, state_, desktop_, list_ahead_, &chosen_,
+                                              &pending_import_, recovery_ ? &*recovery_ : nullptr,
+                                              &database_, args})};
   } catch (const CommandError& e) {
     return Fail(e.what());
   } catch (const std::exception& e) {

@@ -42,9 +42,10 @@ class CommandTable {
 
   // Gives the commands that keep the editor's unsaved work (save_recovery,
   // load_recovery, discard_recovery) their file in `folder`, the data folder,
-  // which get_app_info also reports. Without it they fail with a text naming
-  // the command.
-  void UseDataFolder(const std::filesystem::path& folder);
+  // which get_app_info also reports with the database `database` (by default
+  // the folder's quotes.db). Without it they fail with a text naming the
+  // command, and get_app_info reports empty paths.
+  void UseDataFolder(const std::filesystem::path& folder, std::filesystem::path database = {});
 
   // Runs the command `name` with `args_json` (a JSON object as text).
   // Must be called from one thread at a time only for the desktop's sake; the
@@ -62,6 +63,7 @@ class CommandTable {
   // Between check_restore_file and restore_database.
   ChosenFile chosen_;
   std::optional<RecoveryStore> recovery_;
+  std::filesystem::path database_;  // get_app_info's; set with recovery_
   // The last import preview, for its confirmation (import_commands.h).
   PendingImport pending_import_;
 };

@@ -31,6 +31,8 @@ class MainWindow {
   // Shows the window and starts loading the page.
   void Show();
 
+  GtkWindow* window() const { return window_; }
+
  private:
   GtkWindow* window_;
   GtkDesktop desktop_;

@@ -28,9 +28,12 @@ static_assert(std::string_view(kOriginDocuments[0]).starts_with(kOrigin) &&
               std::string_view(kOriginDocuments[0]).substr(std::string_view(kOrigin).size()) ==
                   "/*");
 
-// Name WebKit and the desktop know the program by (WM_CLASS, WebKit's own
-// folders). Kept apart from the data-folder identifier so WebKit never
-// writes into the program's data folder.
+// The name the desktop knows the program by: GtkApplication id, WM_CLASS and
+// Wayland app id, matching the desktop entry com.marrowfield.quotes.desktop.
+// It is also the data folder's name; WebKit, which names its own folders
+// after the program, keeps nothing on disk (its context is ephemeral).
+inline constexpr const char* kApplicationId = "com.marrowfield.quotes";
+// The browser name WebDriver sessions see.
 inline constexpr const char* kProgramName = "quotes";
 
 }  // namespace quotes::shell::window
