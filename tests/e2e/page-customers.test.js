@@ -36,8 +36,10 @@ async function openCustomers(d) {
   await h.waitFor(() => isOpen(d, 'customersModal'), { what: 'the customers dialog' });
 }
 
-async function chooseRow(d, name) {
+// `answer`: the button that answers the question about typed changes.
+async function chooseRow(d, name, answer) {
   await d.findElement(By.xpath(`//div[@id='custRows']//div[contains(@class,'cu-row')][.//span[@class='cu-name' and normalize-space()=${JSON.stringify(name)}]]`)).click();
+  if (answer) await d.findElement(By.xpath(`//*[contains(@class,'unsaved-ask')]//button[normalize-space()=${JSON.stringify(answer)}]`)).click();
   await h.waitFor(async () => (await p.value(d, 'custName')) === name, { what: `${name} in the form` });
 }
 
@@ -130,8 +132,9 @@ test('customers: counts and search, an e-mail corrected reaches the editor, one 
     assert.equal(await p.answerDialog(d), 'name required');
     assert.equal(stored(app)[0].name, 'Harbor Bakery');
 
-    // Deleted after a confirmation naming it; its quotes stay.
-    await chooseRow(d, 'Northgate Joinery');
+    // Deleted after a confirmation naming it; its quotes stay. (The refused
+    // name is still typed, so choosing another customer asks first.)
+    await chooseRow(d, 'Northgate Joinery', 'Discard');
     await p.clickButton(d, 'Delete');
     assert.match(await p.answerDialog(d, { accept: false }), /Northgate Joinery/);
     assert.equal(stored(app).length, 2);
