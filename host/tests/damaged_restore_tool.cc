@@ -17,9 +17,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const long long quotes = quotes::backup::ReplaceDamaged(
-        quotes::platform::PathFromUtf8(argv[1]), quotes::platform::PathFromUtf8(argv[2]),
-        std::time(nullptr));
+    const long long quotes =
+        quotes::backup::ReplaceDamaged(quotes::platform::PathFromUtf8(argv[1]),
+                                       quotes::platform::PathFromUtf8(argv[2]), std::time(nullptr));
     std::printf("%lld\n", quotes);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
