@@ -1,6 +1,7 @@
 #include "printing.h"
 
 #include <glib/gstdio.h>
+#include <gtk/gtkunixprint.h>
 #include <poppler.h>
 
 #include <algorithm>
