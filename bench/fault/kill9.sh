@@ -4,7 +4,9 @@
 # is stored and that the file passes PRAGMA integrity_check. Then the same
 # for backups (no file under its final name fails the check) and restores
 # (the data is the old or the new, whole; when it changed, the copy of the
-# old data is there).
+# old data is there), and the restore of a damaged file that the start-up
+# offers (quotes.db is the damaged file or the whole copy, never missing;
+# once it is the copy, the damaged bytes are kept aside).
 #
 #   bench/fault/kill9.sh [ITERATIONS] [MAX_DELAY_MS] [COPY_RUNS]
 #
@@ -14,7 +16,9 @@
 # Without MAX_DELAY_MS the kills spread over twice the median time of a few
 # saves that are left to finish, so they land at every stage of a save.
 #
-# QUOTES_CLI names the runner (default build/host/src/cli/quotes-cli). Needs
+# QUOTES_CLI names the runner (default build/host/src/cli/quotes-cli), and
+# QUOTES_DAMAGED_TOOL the damaged-file restore (default
+# build/host/tests/damaged_restore_tool). Needs
 # sqlite3. Not part of the test suite: a fault-injection run for a person to
 # read; it prints its figures and exits 1 when a check fails.
 set -u
@@ -188,7 +192,9 @@ for ((i = 1; i <= copy_runs; i++)); do
   elif ((status == 0)) && [ "$after" != "$want" ]; then
     r_lost=$((r_lost + 1)); echo "restore $i: acknowledged, but the data is $after" >&2
   elif [ "$after" != "$before" ]; then
-    newest=$(ls "$backups" 2> /dev/null | grep '^quotes-before-restore-' | sort | tail -1)
+    # Newest by time written: by name, "-2.db" (a second copy in the same
+    # second) sorts before ".db".
+    newest=$(ls -t "$backups" 2> /dev/null | grep '^quotes-before-restore-' | head -1)
     safety_after=$(ls "$backups" 2> /dev/null | grep -c '^quotes-before-restore-')
     if ((safety_after <= safety_before)) || [ "$(content "$backups/$newest")" != "$before" ]; then
       r_lost=$((r_lost + 1)); echo "restore $i: the data changed without a good copy of the old" >&2
@@ -203,5 +209,49 @@ echo "restores: runs $copy_runs (kill after 0-$((restore_ms * 2)) ms; a restore 
   "finished $r_done, killed $r_killed, failed otherwise $r_failed;" \
   "data lost or mixed: $r_lost; safety copies that fail the check: $r_bad"
 
-[ "$saves_ok" = 1 ] && [ "$b_bad" = 0 ] && [ "$b_failed" = 0 ] && [ "$r_lost" = 0 ] &&
+# The damaged-file restore: quotes.db damaged, a good copy (A 5000) in backups/.
+tool=${QUOTES_DAMAGED_TOOL:-$root/build/host/tests/damaged_restore_tool}
+[ -x "$tool" ] || { echo "kill9: no damaged-file restore at $tool (build it)" >&2; exit 2; }
+dmg=$work/dmg
+mkdir -p "$dmg/backups"
+cp "$work/a.db" "$dmg/backups/quotes-2026-12-01T080000.db"
+cp "$work/b.db" "$dmg/damaged.db"
+printf 'ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ' | dd of="$dmg/damaged.db" bs=1 seek=0 conv=notrunc 2> /dev/null
+cp "$dmg/damaged.db" "$dmg/quotes.db"
+d_ms=$(median_ms sh -c "cp '$dmg/damaged.db' '$dmg/quotes.db' && rm -f '$dmg'/quotes.db.damaged-* &&
+  '$tool' '$dmg/quotes.db' '$dmg/backups/quotes-2026-12-01T080000.db'")
+d_killed=0 d_done=0 d_failed=0 d_old=0 d_new=0 d_bad=0
+for ((i = 1; i <= copy_runs; i++)); do
+  cp "$dmg/damaged.db" "$dmg/quotes.db"
+  rm -f "$dmg"/quotes.db.damaged-*
+  status=$(kill_at_random $((d_ms * 2)) "$tool" "$dmg/quotes.db" "$dmg/backups/quotes-2026-12-01T080000.db")
+  case $status in
+    0) d_done=$((d_done + 1)) ;;
+    137) d_killed=$((d_killed + 1)) ;;
+    *) d_failed=$((d_failed + 1)); echo "damaged restore $i: exit $status: $(cat "$work/err")" >&2 ;;
+  esac
+  if [ ! -e "$dmg/quotes.db" ]; then
+    d_bad=$((d_bad + 1)); echo "damaged restore $i: no quotes.db" >&2
+  elif cmp -s "$dmg/quotes.db" "$dmg/damaged.db"; then
+    d_old=$((d_old + 1))
+    ((status == 0)) && { d_bad=$((d_bad + 1)); echo "damaged restore $i: acknowledged, still damaged" >&2; }
+  elif [ "$(content "$dmg/quotes.db")" = "A 5000" ]; then
+    d_new=$((d_new + 1))
+    kept=0
+    for f in "$dmg"/quotes.db.damaged-*; do
+      case $f in *-journal | *-wal | *-shm) continue ;; esac
+      [ -e "$f" ] && cmp -s "$f" "$dmg/damaged.db" && kept=1
+    done
+    ((kept)) || { d_bad=$((d_bad + 1)); echo "damaged restore $i: the damaged bytes were not kept" >&2; }
+  else
+    d_bad=$((d_bad + 1)); echo "damaged restore $i: quotes.db holds: $(content "$dmg/quotes.db")" >&2
+  fi
+done
+d_left=$(find "$dmg" -name '.*tmp-*' | wc -l)
+echo "damaged-file restores: runs $copy_runs (kill after 0-$((d_ms * 2)) ms; one takes $d_ms ms)," \
+  "finished $d_done, killed $d_killed, failed otherwise $d_failed;" \
+  "quotes.db the damaged file $d_old, the copy $d_new, missing or neither: $d_bad;" \
+  "temporaries left by kills (swept at the next start): $d_left"
+
+[ "$saves_ok" = 1 ] && [ "$b_bad" = 0 ] && [ "$d_bad" = 0 ] && [ "$d_failed" = 0 ] && [ "$b_failed" = 0 ] && [ "$r_lost" = 0 ] &&
   [ "$r_failed" = 0 ] && [ "$r_bad" = 0 ]

@@ -5,6 +5,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 #endif
@@ -19,6 +20,8 @@
 #include "core/backup_names.h"
 #include "core/checked_copy.h"
 #include "core/damaged_database.h"
+#include "core/file_moves.h"
+#include "core/stale_temporaries.h"
 #include "test_util.h"
 
 namespace quotes::testing {
@@ -422,6 +425,271 @@ TEST_F(BackupTest, ADamagedFileIsMovedAsideAndTheNewestGoodCopyTakesItsPlace) {
 
   // Locked or missing is not damaged.
   EXPECT_EQ(backup::DamageOf(dir_.path() / "none.db"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quotes::testing
+
+namespace quotes::testing {
+namespace {
+
+class ReplaceTest : public BackupTest {
+ protected:
+  // Closes the program's connection and damages the header of quotes.db;
+  // returns its bytes. A good copy waits in the backups folder.
+  std::string DamageWithACopyWaiting() {
+    fs::create_directories(Backups());
+    fs::copy_file(Copy("x.db"), Backups() / "quotes-2026-12-01T080000.db");
+    table_.reset();
+    state_.reset();
+    Scribble(db_path_, 0, 100, 'Z');
+    return ReadFile(db_path_);
+  }
+  void Reopen() {
+    state_ = OpenDatabase(db_path_);
+    table_ = std::make_unique<CommandTable>(state_.get(), &desktop_);
+  }
+};
+
+#ifndef _WIN32
+// The copy is written beside the damaged file before anything moves: a
+// restore that fails (here: the disk fills) leaves the damaged file where
+// it was, to be offered again, and no half copy.
+TEST_F(ReplaceTest, AFailedRestoreOfADamagedFileLeavesItInPlace) {
+  const std::string damaged = DamageWithACopyWaiting();
+  struct rlimit old_limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 8192;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool threw = false;
+  try {
+    backup::ReplaceDamaged(db_path_, Backups() / "quotes-2026-12-01T080000.db", std::time(nullptr));
+  } catch (const CommandError&) {
+    threw = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_TRUE(threw);
+  ASSERT_TRUE(fs::exists(db_path_));
+  EXPECT_EQ(ReadFile(db_path_), damaged);
+  EXPECT_FALSE(HasTemporary(dir_.path()));
+  EXPECT_TRUE(backup::DamageOf(db_path_).has_value());
+}
+
+// Killed at any moment, the restore of a damaged file leaves quotes.db the
+// damaged file or the whole copy, and the damaged bytes kept aside once
+// the copy is in place.
+TEST_F(ReplaceTest, AKilledRestoreOfADamagedFileLeavesTheOldFileOrTheNew) {
+  const std::string damaged = DamageWithACopyWaiting();
+  const fs::path copy = Backups() / "quotes-2026-12-01T080000.db";
+  int old_file = 0, new_file = 0;
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        backup::ReplaceDamaged(db_path_, copy, std::time(nullptr) + round);
+      } catch (...) {
+        _exit(2);
+      }
+      _exit(0);
+    }
+    usleep(static_cast<useconds_t>(round * 400));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(fs::exists(db_path_));
+    if (ReadFile(db_path_) == damaged) {
+      ++old_file;
+      continue;
+    }
+    ++new_file;
+    EXPECT_EQ(backup::CheckedFile(db_path_).quotes(), 60);
+    bool kept = false;
+    for (const std::string& n : Names(dir_.path())) {
+      if (n.rfind("quotes.db.damaged-", 0) == 0 && ReadFile(dir_.path() / n) == damaged)
+        kept = true;
+    }
+    EXPECT_TRUE(kept);
+    WriteFile(db_path_, damaged);  // damaged again for the next round
+  }
+  EXPECT_EQ(old_file + new_file, 24);
+  // What killed copies left is the next start's to sweep.
+  RemoveLeftoverTemporaries(dir_.path());
+  EXPECT_FALSE(HasTemporary(dir_.path()));
+}
+#endif
+
+// Restores take the program's own tables and columns and nothing else, so
+// nothing in the copy acts on later saves; the live file keeps its journal.
+TEST_F(BackupTest, ARestoreCarriesOnlyTheProgramsOwnShape) {
+  const fs::path good = Copy("good.db");
+  struct Case {
+    const char* name;
+    const char* sql;  // run on a copy of `good`
+  } cases[] = {
+      {"trigger",
+       "CREATE TRIGGER eat AFTER INSERT ON quotes BEGIN DELETE FROM quotes WHERE id < NEW.id; "
+       "END;"},
+      {"view, index, other table",
+       "CREATE VIEW v AS SELECT * FROM quotes; CREATE INDEX qn ON quotes(quote_number);"
+       "CREATE TABLE spy(x); INSERT INTO spy VALUES (1);"},
+      {"a quotes table the program cannot write",
+       "ALTER TABLE quotes RENAME TO q_old;"
+       "CREATE TABLE quotes (id INTEGER PRIMARY KEY AUTOINCREMENT, quote_number TEXT NOT NULL,"
+       " customer_name TEXT, customer_email TEXT, customer_phone TEXT, customer_address TEXT,"
+       " quote_date TEXT, valid_until TEXT, items TEXT, subtotal REAL, tax REAL, total REAL,"
+       " notes TEXT, currency TEXT, discount_type TEXT, discount_value REAL, status TEXT,"
+       " created_at TEXT, secret TEXT NOT NULL DEFAULT 'x');"
+       "INSERT INTO quotes SELECT *, 'x' FROM q_old; DROP TABLE q_old;"},
+      {"write-ahead log", "PRAGMA journal_mode=WAL;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir_.path() / "odd.db";
+    fs::remove(file);
+    fs::copy_file(good, file);
+    MakeDb(file, c.sql);
+    desktop_.next_open_path = U8(file);
+    EXPECT_EQ(Ok("restore_database"), 60);
+    EXPECT_EQ(One("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
+                  "ORDER BY name)"),
+              "business,catalog,customers,quotes,sqlite_sequence");
+    EXPECT_EQ(Rows("PRAGMA journal_mode")[0][0], "delete");
+    // Saves store what they should: a new quote beside the 60.
+    Ok("save_quote", {{"quote", {{"quote_number", "new"}}}});
+    Ok("save_quote", {{"quote", {{"id", 3}, {"customer_name", "Changed"}}}});
+    EXPECT_EQ(One("SELECT count(*) FROM quotes"), "61");
+    EXPECT_EQ(One("SELECT customer_name FROM quotes WHERE id=3"), "Changed");
+  }
+  // A copy whose quotes had higher ids before: they are not given again.
+  Sql("DELETE FROM quotes WHERE id > 50");
+  const fs::path gaps = Copy("gaps.db");
+  desktop_.next_open_path = U8(gaps);
+  EXPECT_EQ(Ok("restore_database"), 50);
+  EXPECT_GT(Ok("save_quote", {{"quote", {{"quote_number", "n"}}}}).get<int64_t>(), 61);
+}
+
+TEST_F(BackupTest, AFileFromANewerVersionIsRefusedByName) {
+  const fs::path newer = Copy("newer.db");
+  MakeDb(newer, "PRAGMA user_version=7;");
+  desktop_.next_open_path = U8(newer);
+  const std::string error = Err("restore_database");
+  EXPECT_NE(error.find("newer version of Marrowfield Quotes"), std::string::npos) << error;
+  EXPECT_EQ(One("SELECT count(*) FROM quotes"), "60");
+}
+
+// Damage found while running: the current file cannot give a checked copy,
+// so its bytes are kept as they are and the restore goes ahead.
+TEST_F(ReplaceTest, ARestoreOverADamagedFileKeepsItsBytesAndGoesAhead) {
+  fs::create_directories(Backups());
+  fs::copy_file(Copy("x.db"), Backups() / "quotes-2026-12-01T080000.db");
+  table_.reset();
+  state_.reset();
+  // Pages of the quotes table zeroed; the file still opens.
+  Scribble(db_path_, 4096 * 8, 4096 * 3, '\0');
+  const std::string damaged = ReadFile(db_path_);
+  Reopen();
+  EXPECT_NE(Err("list_quotes").find("malformed"), std::string::npos);
+  EXPECT_EQ(Ok("check_backup", {{"name", "quotes-2026-12-01T080000.db"}})["current_quotes"], -1);
+  EXPECT_EQ(Ok("restore_backup", {{"name", "quotes-2026-12-01T080000.db"}}), 60);
+  EXPECT_EQ(Ok("list_quotes").size(), 60u);
+  bool kept = false;
+  for (const std::string& n : Names(dir_.path())) {
+    if (n.rfind("quotes.db.damaged-", 0) == 0) kept = ReadFile(dir_.path() / n) == damaged;
+  }
+  EXPECT_TRUE(kept);
+}
+
+TEST(LeftoverTemporaries, OnlyTheProgramsOwnOfGoneProcessesGo) {
+  TempDir dir;
+  const std::string mine = std::to_string(platform::ProcessId());
+  const std::vector<std::string> gone = {".quotes.db.tmp-999999999-0-12345",
+                                         ".quotes-2026-12-01T080000.db.tmp-999999998-3-1"};
+  const std::vector<std::string> kept = {".quotes.db.tmp-" + mine + "-0-1",
+                                         "quotes.db.tmp-999999999-0-1",
+                                         ".quotes.db.tmp-999999999-0",
+                                         ".quotes.db.tmp-x-0-1",
+                                         "quotes.db",
+                                         "quotes-2026-12-01T080000.db"};
+  for (const auto& n : gone) WriteFile(dir.path() / n, "x");
+  for (const auto& n : kept) WriteFile(dir.path() / n, "x");
+  fs::create_directory(dir.path() / ".folder.tmp-999999999-0-1");
+  EXPECT_EQ(RemoveLeftoverTemporaries(dir.path()), 2);
+  std::vector<std::string> expected = kept;
+  expected.push_back(".folder.tmp-999999999-0-1");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(dir.path()), expected);
+}
+
+}  // namespace
+}  // namespace quotes::testing
+
+namespace quotes::testing {
+namespace {
+
+// A start that finds no quotes.db but what earlier data left (a damaged
+// file kept aside, the program's copies) is told so, not left to start empty.
+TEST_F(BackupTest, AMissingFileWithEarlierDataLeftIsFound) {
+  fs::create_directories(Backups());
+  fs::copy_file(Copy("x.db"), Backups() / "quotes-2026-12-01T080000.db");
+  EXPECT_EQ(backup::EarlierDataOf(db_path_), std::nullopt);  // the file is there
+  table_.reset();
+  state_.reset();
+  const fs::path kept = dir_.path() / "quotes.db.damaged-2026-12-02T080000";
+  fs::rename(db_path_, kept);
+  WriteFile(U8(kept) + "-journal", "j");
+
+  std::optional<backup::EarlierData> found = backup::EarlierDataOf(db_path_);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->damaged, std::vector<fs::path>{kept});
+  EXPECT_EQ(found->copies, 1u);
+  ASSERT_TRUE(found->good_copy.has_value());
+  EXPECT_EQ(found->good_copy->quotes, 60);
+  EXPECT_EQ(backup::RestoreMissing(db_path_, found->good_copy->entry.path), 60);
+  EXPECT_EQ(backup::CheckedFile(db_path_).quotes(), 60);
+  for (const std::string& n : Names(dir_.path())) EXPECT_EQ(n.find(".tmp-"), std::string::npos);
+
+  // Only damaged files left, no copy: still found, with nothing to restore.
+  fs::remove(db_path_);
+  fs::remove_all(Backups());
+  found = backup::EarlierDataOf(db_path_);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->copies, 0u);
+  EXPECT_FALSE(found->good_copy.has_value());
+  // A first start: nothing of the kind.
+  fs::remove(kept);
+  EXPECT_EQ(backup::EarlierDataOf(db_path_), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quotes::testing
+
+namespace quotes::testing {
+namespace {
+
+// A backups folder that cannot be read is a failure naming it and the
+// cause, never an empty list; a missing one is an empty list.
+TEST_F(BackupTest, ListingFailsWhenTheFolderCannotBeRead) {
+  EXPECT_EQ(Ok("list_backups"), Json::array());
+  WriteFile(Backups(), "a file where the folder belongs");
+  std::string error = Err("list_backups");
+  EXPECT_NE(error.find("cannot read the backups folder " + U8(Backups())), std::string::npos)
+      << error;
+  EXPECT_NE(error.find("not a folder"), std::string::npos) << error;
+  fs::remove(Backups());
+#ifndef _WIN32
+  if (geteuid() != 0) {
+    fs::create_directory(Backups());
+    fs::permissions(Backups(), fs::perms::none);
+    error = Err("list_backups");
+    fs::permissions(Backups(), fs::perms::owner_all);
+    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+  }
+#endif
 }
 
 }  // namespace

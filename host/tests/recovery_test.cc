@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/app_config.h"
+#include "core/recovery_store.h"
 #include "test_util.h"
 
 namespace quotes::testing {
@@ -145,6 +146,71 @@ TEST_F(RecoveryTest, AppInfoNamesTheDataFolderAndTheDatabase) {
   EXPECT_EQ(info["version"], std::string(config::kVersion));
   EXPECT_EQ(info["data_folder"], U8(dir_.path()));
   EXPECT_EQ(info["database"], U8(dir_.path() / "quotes.db"));
+}
+
+// The kept work says which database and which version of its quote it was
+// taken from: work of another database, or from before a restore, is set
+// aside; work whose quote is gone or was written since says so.
+TEST_F(RecoveryTest, KeptWorkBelongsToOneDatabaseAndOneVersionOfItsQuote) {
+  const int64_t id = Ok("save_quote", {{"quote", {{"quote_number", "QT-1"}}}});
+  const Json work = {{"quote_id", id}, {"snap", {{"id", id}}}};
+  Ok("save_recovery", {{"text", work.dump()}});
+  EXPECT_EQ(Ok("load_recovery")["row"], "same");
+  Ok("save_quote", {{"quote", {{"id", id}, {"quote_number", "QT-1 changed"}}}});
+  EXPECT_EQ(Ok("load_recovery")["row"], "changed");
+  Ok("delete_quote", {{"id", id}});
+  EXPECT_EQ(Ok("load_recovery")["row"], "gone");
+  // A new quote's work has no row to hold to.
+  Ok("save_recovery", {{"text", "{\"snap\":{}}"}});
+  EXPECT_FALSE(Ok("load_recovery").contains("row"));
+
+  // The same file beside another database.
+  Ok("save_recovery", {{"text", work.dump()}});
+  const std::string kept = ReadFile(File());
+  {
+    TempDir other_dir;
+    auto other = OpenDatabase(other_dir.path() / "quotes.db");
+    CommandTable table(other.get(), &desktop_);
+    table.UseDataFolder(other_dir.path());
+    WriteFile(other_dir.path() / "recovery.json", kept);
+    const Json got = Json::parse(table.Invoke("load_recovery", "{}").text);
+    EXPECT_NE(got["unreadable"].get<std::string>().find("another database"), std::string::npos)
+        << got;
+    EXPECT_FALSE(fs::exists(other_dir.path() / "recovery.json"));
+  }
+
+  // A restore sets kept work aside, and work written before it (by a second
+  // window, say) no longer fits the restored data.
+  desktop_.next_path = U8(dir_.path() / "copy.db");
+  Ok("backup_database");
+  desktop_.next_open_path = U8(dir_.path() / "copy.db");
+  Ok("restore_database");
+  EXPECT_FALSE(fs::exists(File()));
+  EXPECT_EQ(Ok("load_recovery"), Json());
+  WriteFile(File(), kept);
+  EXPECT_TRUE(Ok("load_recovery").contains("unreadable"));
+}
+
+// Files past the limits are set aside, never fatal; a state past them is
+// refused with the earlier work kept.
+TEST_F(RecoveryTest, DeepOrHugeFilesAreSetAsideAndReported) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  WriteFile(File(), "{\"format\":1,\"saved_at\":\"x\",\"state\":{\"a\":" + deep + "}}");
+  Json got = Ok("load_recovery");
+  EXPECT_EQ(got["unreadable"], "it is nested too deeply");
+  EXPECT_FALSE(fs::exists(File()));
+
+  Ok("save_recovery", {{"text", "{\"a\":1}"}});
+  EXPECT_NE(Err("save_recovery", {{"text", "{\"a\":" + deep + "}"}}).find("nested too deeply"),
+            std::string::npos);
+  const std::string huge = "{\"notes\":\"" + std::string(RecoveryStore::kMaxBytes, 'n') + "\"}";
+  EXPECT_NE(Err("save_recovery", {{"text", huge}}).find("too large"), std::string::npos);
+  EXPECT_EQ(Ok("load_recovery")["state"], Json({{"a", 1}}));
+  WriteFile(File(), huge + std::string(8192, ' '));
+  EXPECT_EQ(Ok("load_recovery")["unreadable"], "it is too large");
+  // Work as deep as an editor's is kept as usual.
+  Ok("save_recovery", {{"text", "{\"a\":[[[[{\"b\":[1]}]]]]}"}});
+  EXPECT_EQ(Ok("load_recovery")["state"]["a"][0][0][0][0]["b"][0], 1);
 }
 
 }  // namespace

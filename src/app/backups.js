@@ -29,7 +29,8 @@ var Backups = {
 
   // Asks before replacing: `check` is check_backup's or check_restore_file's answer.
   confirmText: function (check) {
-    return 'Replace the current ' + Number(check.current_quotes) + ' quotes with the ' +
+    var current = Number(check.current_quotes) >= 0 ? Number(check.current_quotes) + ' quotes' : 'data';
+    return 'Replace the current ' + current + ' with the ' +
       Number(check.quotes) + ' quotes of the copy of ' + Backups.timeText(check.time) +
       '? The current data is copied to Backups first.';
   }
@@ -119,6 +120,8 @@ function restoreFromFile() {
 
 // Everything the page shows came from the data replaced: it is all read again.
 Backups.reloadAfterRestore = async function () {
+  // The editor's unsaved work was taken from the data replaced.
+  Events.emit(Events.DATA_RESTORED);
   Editor.close(Editor.placeholderHTML('Backup restored'));
   showToast('Backup restored');
   if (!(await Stores.loadBusiness())) showToast('Could not load the business profile: ' + Stores.bizError);
@@ -128,3 +131,60 @@ Backups.reloadAfterRestore = async function () {
   await loadCatalog();
   await Backups.load();
 };
+
+// Damage found while running is met as at start: the first "malformed" or
+// "not a database" answer of any command offers the newest good backup.
+Backups.damageOffered = false;
+
+Backups.watchDamage = function (db) {
+  Object.keys(db).forEach(function (name) {
+    var plain = db[name];
+    if (typeof plain !== 'function') return;
+    db[name] = function () {
+      return plain.apply(db, arguments).catch(function (e) {
+        var text = Format.errorText(e);
+        if (/malformed|file is not a database/.test(text)) Backups.offerRestoreOfDamaged(text);
+        throw e;
+      });
+    };
+  });
+};
+
+Backups.offerRestoreOfDamaged = async function (damage) {
+  if (Backups.damageOffered || Backups.busy) return;
+  Backups.damageOffered = true;
+  var good = null;
+  try {
+    var list = await DB.listBackups();
+    for (var i = 0; i < list.length && !good; i++) {
+      try {
+        good = { name: list[i].name, check: await DB.checkBackup(list[i].name) };
+      } catch (e) {
+        // A damaged copy is passed over for the one before it.
+      }
+    }
+  } catch (e) {
+    alert('Your quotes file is damaged (' + damage + '), and the backups could not be listed: ' + Format.errorText(e));
+    return;
+  }
+  if (!good) {
+    alert('Your quotes file is damaged (' + damage + '), and no backup passes its check. ' +
+      'Close the program and copy the file quotes.db somewhere safe before anything else.');
+    return;
+  }
+  if (!confirm('Your quotes file is damaged (' + damage + '). The newest good backup is from ' +
+    Backups.timeText(good.check.time) + ' and holds ' + Number(good.check.quotes) + ' quotes. ' +
+    'Restore it? The damaged file is kept beside it.')) return;
+  Backups.busy = true;
+  try {
+    await DB.restoreBackup(good.name);
+  } catch (e) {
+    showToast('Restore failed: ' + Format.errorText(e));
+    return;
+  } finally {
+    Backups.busy = false;
+  }
+  await Backups.reloadAfterRestore();
+};
+
+if (typeof window === 'object' && window && window.DB) Backups.watchDamage(window.DB);

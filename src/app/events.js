@@ -20,6 +20,7 @@ var Events = {
   EDITOR_SAVED: 'quotes-editor-saved',            // the open quote was stored; detail: { record }
   EDITOR_ENDING: 'quotes-editor-ending',          // the open quote is about to leave the editor
   EDITOR_DELETED: 'quotes-editor-deleted',        // the open quote was deleted
+  DATA_RESTORED: 'quotes-data-restored',          // a restore replaced the data the page shows
 
   listeners: {},
 

@@ -137,7 +137,9 @@ var Recovery = {
     if (Recovery.offered) return Recovery.writing;
     var snap = Recovery.snapshot();
     if (!Recovery.changed(snap)) snap = Recovery.aside;
-    var text = snap ? JSON.stringify({ v: 1, snap: snap }) : null;
+    // quote_id lets the backend note which version of the row this is.
+    var text = snap ? JSON.stringify(typeof snap.id === 'number' ? { v: 1, snap: snap, quote_id: snap.id }
+      : { v: 1, snap: snap }) : null;
     if (text === Recovery.written) return Recovery.writing;
     Recovery.written = text;
     Recovery.writing = Recovery.writing.then(function () {
@@ -148,6 +150,36 @@ var Recovery = {
       console.error('Could not keep the unsaved changes:', e);
     });
     return Recovery.writing;
+  },
+
+  // Forgets every snapshot held in the page: a restore replaced the data
+  // they were taken from (the backend sets the file aside).
+  forgetAll: function () {
+    clearTimeout(Recovery.timer);
+    Recovery.timer = 0;
+    Recovery.base = null;
+    Recovery.aside = null;
+    Recovery.offered = null;
+    Recovery.written = null;
+  },
+
+  // save_quote answers an update with the id it was sent, whether or not a
+  // row had it (scripts rely on that answer). A save that stored nothing
+  // fails here instead, so the editor says so and keeps form and snapshot;
+  // the form becomes a new quote, which the next Save stores.
+  checkedSave: function (plainSave) {
+    return function (quote) {
+      return plainSave(quote).then(function (id) {
+        if (!quote || !(quote.id > 0)) return id;
+        return DB.getListRecord(id).then(function (row) {
+          if (row !== null && row !== undefined) return id;
+          Editor.setCurrent(null);
+          Recovery.soon();
+          throw new Error('this quote is no longer in the database (deleted, or replaced by a restore), ' +
+            'so nothing was stored. Your changes are still here: Save again to keep them as a new quote.');
+        });
+      });
+    };
   },
 
   // Any change in the editor's fields or rows.
@@ -177,12 +209,19 @@ var Recovery = {
       showToast('Unsaved changes from an earlier run could not be read');
       return;
     }
+    // Its quote is gone, or was written since: bringing it back as that
+    // quote would overwrite what is stored now, so it comes back as a new one.
+    var asNew = typeof snap.id === 'number' && (found.row === 'gone' || found.row === 'changed');
+    if (asNew) snap = Object.assign({}, snap, { id: null });
     Recovery.offered = snap;
     Recovery.written = JSON.stringify(found.state);
     var when = new Date(found.saved_at);
     var time = isNaN(when) ? found.saved_at
       : when.toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
-    ActionToast.show('Unsaved changes to ' + Recovery.label(snap) + ' from ' + time + ' were found', [
+    ActionToast.show('Unsaved changes to ' + (asNew ? Format.txt(snap.record.quote_number) || 'a quote' : Recovery.label(snap)) +
+      ' from ' + time + ' were found' +
+      (asNew ? (found.row === 'gone' ? '; that quote no longer exists, so they come back as a new quote'
+        : '; that quote was changed since, so they come back as a new quote') : ''), [
       { label: 'Restore', key: 'r', run: function () { Recovery.offered = null; Recovery.bringBack(snap); } },
       { label: 'Discard', key: 'd', run: function () { Recovery.offered = null; Recovery.sync(); } }
     ]);
@@ -197,7 +236,9 @@ if (typeof window === 'object' && window && window.DB) {
   window.__MARROWFIELD_BEFORE_CLOSE__ = function () {
     return Recovery.sync();
   };
+  window.DB.saveQuote = Recovery.checkedSave(window.DB.saveQuote);
   Events.on(Events.LIST_SHOWN, Recovery.offer);
+  Events.on(Events.DATA_RESTORED, Recovery.forgetAll);
   Events.on(Events.EDITOR_DRAWN, Recovery.onDrawn);
   Events.on(Events.EDITOR_SAVED, Recovery.onSaved);
   Events.on(Events.EDITOR_ENDING, Recovery.onEnding);

@@ -1,6 +1,7 @@
 // A damaged quotes.db at start with a good backup beside it: the native
-// dialog offers the newest good copy; restoring moves the damaged file aside
-// and starts on the copy, quitting leaves everything as it was.
+// dialog offers the newest good copy; restoring keeps the damaged file aside
+// and starts on the copy, quitting leaves everything as it was. A missing
+// quotes.db with earlier data left is offered that data.
 'use strict';
 
 const { describe, it, before, after } = require('node:test');
@@ -51,7 +52,8 @@ describe('a damaged quotes file at start', () => {
           timeout: 20000,
           what: 'the dialog',
         });
-        await h.sleep(500);
+        // Viewable means mapped, which GTK asks for after the dialog's
+        // default button has the focus; the key comes once it has the focus.
         h.xdotool(display.display, 'windowfocus', '--sync', dialog);
         h.xdotool(display.display, 'key', choice === 'restore' ? 'Return' : 'Escape');
         if (choice === 'quit') {
@@ -71,7 +73,6 @@ describe('a damaged quotes file at start', () => {
         const aside = fs.readdirSync(d.dataDir).filter((n) => /^quotes\.db\.damaged-\d{4}-\d\d-\d\dT\d{6}$/.test(n));
         assert.equal(aside.length, 1);
         assert.equal(fs.readFileSync(path.join(d.dataDir, aside[0]), 'utf8'), JUNK);
-        await h.sleep(500);
         execFileSync('python3', [path.join(__dirname, 'lib', 'close_window.py'), main], {
           env: { ...process.env, DISPLAY: display.display },
         });
@@ -81,4 +82,35 @@ describe('a damaged quotes file at start', () => {
       }
     });
   }
+
+  // No quotes.db, but a damaged file kept aside and a good copy: the start
+  // asks instead of creating an empty database, and Return restores the copy.
+  it('offers earlier data when quotes.db is missing', async () => {
+    const d = h.makeDirs();
+    try {
+      prepare(d);
+      fs.renameSync(d.dbPath, d.dbPath + '.damaged-2026-12-03T080000');
+      const run = await h.runProgram({ env: { ...d.env, DISPLAY: display.display }, timeout: 60000 });
+      const [dialog] = await h.waitFor(() => (windows(display.display).length ? windows(display.display) : null), {
+        timeout: 20000,
+        what: 'the dialog',
+      });
+      await h.sleep(500);
+      h.xdotool(display.display, 'windowfocus', '--sync', dialog);
+      h.xdotool(display.display, 'key', 'Return');
+      const main = await h.waitFor(
+        () => windows(display.display).find((w) => w !== dialog) || null,
+        { timeout: 30000, what: 'the main window' },
+      );
+      assert.deepEqual(h.sqlite(d.dbPath, 'SELECT quote_number FROM quotes'), [{ quote_number: 'QT-SAFE' }]);
+      assert.equal(fs.readFileSync(d.dbPath + '.damaged-2026-12-03T080000', 'utf8'), JUNK);
+      await h.sleep(500);
+      execFileSync('python3', [path.join(__dirname, 'lib', 'close_window.py'), main], {
+        env: { ...process.env, DISPLAY: display.display },
+      });
+      assert.equal((await run.exited).code, 0);
+    } finally {
+      fs.rmSync(d.root, { recursive: true, force: true, maxRetries: 5 });
+    }
+  });
 });

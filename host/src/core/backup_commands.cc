@@ -79,6 +79,16 @@ std::string FileTime(const fs::path& path) {
   return backup::LocalTime(std::chrono::system_clock::to_time_t(system));
 }
 
+// The number of quotes now, -1 when the data cannot be counted (damaged):
+// a restore is what is wanted then.
+int64_t CurrentQuotes(Connection& conn) {
+  try {
+    return backup::CountQuotes(conn);
+  } catch (const CommandError&) {
+    return -1;
+  }
+}
+
 // Checks and restores `path`. The read-ahead of the list reads the old
 // data: it ends first. Takes the lock.
 std::string RestoreFile(DbState& state, ListReadAhead* list_ahead, const fs::path& path) {
@@ -87,7 +97,7 @@ std::string RestoreFile(DbState& state, ListReadAhead* list_ahead, const fs::pat
     const fs::path live = LiveFile(conn);
     backup::RefuseLiveFile(path, live);
     backup::CheckedFile source(path);
-    return json_out::Int(backup::RestoreInto(conn, live, source, Now()));
+    return json_out::Int(backup::RestoreInto(conn, live, source, path, Now()));
   });
 }
 
@@ -129,7 +139,7 @@ std::string CheckRestoreFile(DbState& state, Desktop& desktop, ChosenFile& chose
   int64_t current = 0;
   state.WithConnection([&](Connection& conn) {
     backup::RefuseLiveFile(path, LiveFile(conn));
-    current = backup::CountQuotes(conn);
+    current = CurrentQuotes(conn);
   });
   const int64_t quotes = backup::CheckedFile(path).quotes();
   static std::atomic<int64_t> last_ticket{0};
@@ -141,6 +151,21 @@ std::string CheckRestoreFile(DbState& state, Desktop& desktop, ChosenFile& chose
 std::string ListBackups(DbState& state) {
   const fs::path folder =
       state.WithConnection([](Connection& conn) { return backup::FolderFor(LiveFile(conn)); });
+  // A folder that is missing holds no copies yet; one that cannot be read
+  // is a failure to say, not an empty list.
+  std::error_code ec;
+  const fs::file_status st = fs::status(folder, ec);
+  if (fs::exists(st)) {
+    if (!fs::is_directory(st)) {
+      throw CommandError("cannot read the backups folder " + platform::PathToUtf8(folder) +
+                         ": it is not a folder");
+    }
+    fs::directory_iterator probe(folder, ec);
+  }
+  if (ec && ec != std::errc::no_such_file_or_directory) {
+    throw CommandError("cannot read the backups folder " + platform::PathToUtf8(folder) + ": " +
+                       ec.message());
+  }
   std::string out = "[";
   for (const backup::CopyEntry& c : backup::ListCopies(folder, true)) {
     if (out.size() > 1) out += ",";
@@ -168,7 +193,7 @@ std::string CheckBackup(DbState& state, const std::string& name) {
   int64_t current = 0;
   state.WithConnection([&](Connection& conn) {
     path = ListedCopy(conn, name);
-    current = backup::CountQuotes(conn);
+    current = CurrentQuotes(conn);
   });
   const int64_t quotes = backup::CheckedFile(path).quotes();
   return Confirmation(name, backup::ParseCopyName(name)->Time(), quotes, current, std::nullopt);

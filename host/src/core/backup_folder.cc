@@ -128,14 +128,20 @@ AutoCopy TakeAutomaticCopyIfDue(const fs::path& db_file, std::time_t now) {
   }
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) throw CommandError("cannot create " + platform::PathToUtf8(folder) + ": " + ec.message());
+  if (ec || !fs::is_directory(folder)) {
+    const std::string cause = ec ? ec.message() : std::string();
+    throw CommandError("cannot create the backups folder " + platform::PathToUtf8(folder) + ": " +
+                       (fs::exists(fs::symlink_status(folder, ec))
+                            ? std::string("something that is not a folder has its name")
+                            : cause));
+  }
   try {
     Connection source =
         Connection::Open(platform::PathToUtf8(db_file), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                          kCommandBusyTimeoutMs);
     WriteCheckedCopy(source.handle(), FreeCopyPath(folder, CopyKind::kAutomatic, now));
-  } catch (const DbError& e) {
-    throw CommandError(e.what());
+  } catch (const CommandError& e) {
+    throw CommandError("cannot write a copy in " + platform::PathToUtf8(folder) + ": " + e.what());
   }
   RotateAutomaticCopies(folder);
   return AutoCopy::kWritten;

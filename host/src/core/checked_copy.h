@@ -9,6 +9,7 @@
 #include "core/connection.h"
 
 struct sqlite3;
+struct sqlite3_backup;
 
 namespace quotes::backup {
 
@@ -21,15 +22,19 @@ class CheckedFile {
  public:
   // Throws CommandError with the reason when `file` does not pass: it is
   // missing, a folder, empty, unreadable, not a database, damaged, or no
-  // quotes database. Opening takes no URI and never creates anything.
+  // quotes database, or written by a newer version. Opening takes no URI and never creates
+  // anything.
   explicit CheckedFile(const std::filesystem::path& file);
 
   int64_t quotes() const { return quotes_; }
+  // PRAGMA user_version; one above schema::kUserVersion is refused.
+  int64_t user_version() const { return user_version_; }
   sqlite3* handle() const { return conn_.handle(); }
 
  private:
   Connection conn_;
   int64_t quotes_ = 0;
+  int64_t user_version_ = 0;
 };
 
 // Copies the main database of `source` (read consistently, in steps that
@@ -41,6 +46,19 @@ class CheckedFile {
 // file is removed and `target` is as it was. `target` must not be the
 // database `source` has open (checked: refused).
 int64_t WriteCheckedCopy(sqlite3* source, const std::filesystem::path& target);
+
+// A free name for a temporary beside `target`, of the pattern the start-up
+// sweep (RemoveLeftoverTemporaries) knows, so a killed writer's file goes.
+// Throws CommandError when no name is free.
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target);
+
+// Runs one sqlite3_backup_step of `copy` over `pages` pages (-1: all that
+// are left). While the source or the destination is locked the step is
+// tried again, 10 ms apart, for about kCommandBusyTimeoutMs, as long as a
+// command waits for a lock. Returns the code of the last step: SQLITE_OK
+// (more to copy), SQLITE_DONE, SQLITE_BUSY or SQLITE_LOCKED when the lock
+// outlasted the wait, or the error. Never finishes `copy`.
+int BackupStepWaiting(sqlite3_backup* copy, int pages);
 
 }  // namespace quotes::backup
 

@@ -10,6 +10,7 @@
 #include "core/db_state.h"
 #include "core/desktop.h"
 #include "core/errors.h"
+#include "core/file_identity.h"
 #include "core/json_out.h"
 #include "core/import_commands.h"
 #include "core/list_read_ahead.h"
@@ -37,6 +38,27 @@ RecoveryStore& Recovery(const Context& x) {
     throw CommandError("no data folder is set for command `" + std::string(x.name) + "`");
   }
   return *x.recovery;
+}
+
+// The database's identity and the version of a quote, for the recovery
+// file; none without a database.
+Stamper StamperFor(const Context& x) {
+  if (x.state == nullptr) return nullptr;
+  DbState* state = x.state;
+  return [state](std::optional<int64_t> id) {
+    return state->WithConnection([&](Connection& conn) {
+      RecoveryStamp stamp;
+      stamp.database = FileIdentity(conn);
+      if (id) stamp.version = QuoteFingerprint(conn, *id);
+      return stamp;
+    });
+  };
+}
+
+// A restore replaced the data the kept work was taken from.
+std::string AfterRestore(const Context& x, std::string reply) {
+  if (x.recovery != nullptr && reply != "null") x.recovery->SetAsideAfterRestore();
+  return reply;
 }
 
 // {"version":..., "data_folder":..., "database":...}; the paths are empty
@@ -122,10 +144,11 @@ constexpr std::array<Entry, 32> kCommands = {{
     {"get_products", true, false, [](const Context& x) { return c::GetProducts(*x.state); }},
     {"save_recovery", false, false,
      [](const Context& x) {
-       Recovery(x).Save(args::Text(x.args, x.name, "text"));
+       Recovery(x).Save(args::Text(x.args, x.name, "text"), StamperFor(x));
        return std::string("null");
      }},
-    {"load_recovery", false, false, [](const Context& x) { return Recovery(x).Load(); }},
+    {"load_recovery", false, false,
+     [](const Context& x) { return Recovery(x).Load(StamperFor(x)); }},
     {"discard_recovery", false, false,
      [](const Context& x) {
        Recovery(x).Discard();
@@ -137,8 +160,8 @@ constexpr std::array<Entry, 32> kCommands = {{
      [](const Context& x) { return c::BackupDatabase(*x.state, *x.desktop); }},
     {"restore_database", true, true,
      [](const Context& x) {
-       return c::RestoreDatabase(*x.state, *x.desktop, x.list_ahead, *x.chosen,
-                                 args::OptionalId(x.args, x.name, "ticket"));
+       return AfterRestore(x, c::RestoreDatabase(*x.state, *x.desktop, x.list_ahead, *x.chosen,
+                                                 args::OptionalId(x.args, x.name, "ticket")));
      }},
     {"check_restore_file", true, true,
      [](const Context& x) { return c::CheckRestoreFile(*x.state, *x.desktop, *x.chosen); }},
@@ -147,7 +170,8 @@ constexpr std::array<Entry, 32> kCommands = {{
      [](const Context& x) { return c::CheckBackup(*x.state, args::Text(x.args, x.name, "name")); }},
     {"restore_backup", true, false,
      [](const Context& x) {
-       return c::RestoreBackup(*x.state, x.list_ahead, args::Text(x.args, x.name, "name"));
+       return AfterRestore(
+           x, c::RestoreBackup(*x.state, x.list_ahead, args::Text(x.args, x.name, "name")));
      }},
     {"import_customers", true, true,
      [](const Context& x) {

@@ -27,6 +27,10 @@ std::string SystemErrorText(int code);
 // This process's id, for names of temporary files.
 unsigned long ProcessId();
 
+// Whether a process with the id `pid` runs now (possibly another program
+// that was given the number since). Unknown counts as running.
+bool ProcessRunning(unsigned long pid);
+
 }  // namespace quotes::platform
 
 #endif  // QUOTES_CORE_FILE_MOVES_H_

@@ -29,4 +29,12 @@ unsigned long ProcessId() {
   return GetCurrentProcessId();
 }
 
+bool ProcessRunning(unsigned long pid) {
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (h == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+  CloseHandle(h);
+  return running;
+}
+
 }  // namespace quotes::platform

@@ -5,6 +5,10 @@
 
 namespace quotes::schema {
 
+// The file shape this program writes (PRAGMA user_version). A file that
+// records a higher one was written by a newer release: never restored.
+inline constexpr int kUserVersion = 0;
+
 inline constexpr const char* kSchemaBatch = R"sql(
 CREATE TABLE IF NOT EXISTS quotes (
   id INTEGER PRIMARY KEY AUTOINCREMENT,

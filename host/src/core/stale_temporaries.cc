@@ -1,8 +1,11 @@
 #include "core/stale_temporaries.h"
 
 #include <chrono>
+#include <optional>
+#include <string>
 #include <system_error>
 
+#include "core/file_moves.h"
 #include "core/platform_file.h"
 
 namespace quotes {
@@ -23,6 +26,34 @@ bool IsOwnTemporaryName(std::string_view name) {
     }
   }
   return dashes == 2 && digits > 0;
+}
+
+std::optional<unsigned long> TemporaryOwner(std::string_view name) {
+  if (!IsOwnTemporaryName(name)) return std::nullopt;
+  const std::string_view rest = name.substr(name.rfind(".tmp-") + 5);
+  unsigned long pid = 0;
+  for (char c : rest.substr(0, rest.find('-'))) {
+    if (pid > 1000000000UL) return std::nullopt;
+    pid = pid * 10 + static_cast<unsigned long>(c - '0');
+  }
+  return pid;
+}
+
+int RemoveLeftoverTemporaries(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::optional<unsigned long> owner =
+        TemporaryOwner(platform::PathToUtf8(it->path().filename()));
+    if (!owner || *owner == platform::ProcessId() || platform::ProcessRunning(*owner)) continue;
+    std::error_code entry_ec;
+    if (!fs::is_regular_file(it->symlink_status(entry_ec))) continue;
+    if (fs::remove(it->path(), entry_ec)) ++removed;
+  }
+  // A number reused by a live process since: age decides.
+  RemoveStaleTemporaries(folder);
+  return removed;
 }
 
 void RemoveStaleTemporaries(const std::filesystem::path& folder) {

@@ -1,5 +1,6 @@
 #include "automatic_backup.h"
 
+#include <gtk/gtk.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -46,6 +47,24 @@ void AutomaticBackup::Run(std::filesystem::path db_file, std::chrono::millisecon
     backup::TakeAutomaticCopyIfDue(db_file, std::time(nullptr));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Marrowfield Quotes: the automatic backup failed: %s\n", e.what());
+    // Shown where the user looks, on the window's thread.
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          g_autofree char* text = static_cast<char*>(data);
+          GtkWidget* dialog =
+              gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_WARNING,
+                                     GTK_BUTTONS_CLOSE, "%s", "Today's automatic backup failed");
+          gtk_message_dialog_format_secondary_text(
+              GTK_MESSAGE_DIALOG(dialog),
+              "%s\n\nYour quotes are safe in the database; only the copy is missing. "
+              "The program tries again at its next start, or use Backups, Back up now.",
+              text);
+          gtk_window_set_title(GTK_WINDOW(dialog), "Marrowfield Quotes: backup failed");
+          g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+          gtk_widget_show(dialog);
+          return G_SOURCE_REMOVE;
+        },
+        g_strdup(e.what()));
   }
 }
 

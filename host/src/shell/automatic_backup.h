@@ -17,7 +17,8 @@ class AutomaticBackup {
   // After `delay` (start-up has the machine to itself meanwhile), takes the
   // copy of `db_file` when one is due (backup::TakeAutomaticCopyIfDue), on
   // its own read-only connection at a lower CPU priority. A failure is
-  // written to standard error; nothing else notices it.
+  // written to standard error and shown in a native notice naming the
+  // folder and the cause.
   AutomaticBackup(std::filesystem::path db_file, std::chrono::milliseconds delay);
   AutomaticBackup(const AutomaticBackup&) = delete;
   AutomaticBackup& operator=(const AutomaticBackup&) = delete;

@@ -24,6 +24,21 @@ enum class DamagedStart {
 // (backup::ReplaceDamaged). *problem receives why, for kRestoreFailed.
 DamagedStart OfferRestoreOfDamaged(const std::filesystem::path& db_file, std::string* problem);
 
+enum class MissingStart {
+  kFirstStart,     // no file and nothing of earlier data: start as usual
+  kStartNew,       // the user chose a new, empty database (nothing is deleted)
+  kRestored,       // the newest good copy was put in place
+  kQuit,           // the user chose to quit
+  kRestoreFailed,  // putting the copy in place failed; *problem says why
+};
+
+// Asked before a start that would create `db_file`. When earlier data is
+// left (backup::EarlierDataOf: damaged files kept aside, copies in the
+// backups folder), a native dialog says what was found, where, and offers
+// the newest good copy (when one passes the check), a new empty database,
+// or quitting; nothing found is deleted whatever the choice.
+MissingStart OfferEarlierData(const std::filesystem::path& db_file, std::string* problem);
+
 }  // namespace quotes::shell
 
 #endif  // QUOTES_SHELL_DAMAGED_START_H_

@@ -17,6 +17,7 @@
 #include "pdf_compact.h"
 #include "core/safe_file.h"
 #include "glib_ptr.h"
+#include "shell_scripts.h"
 
 namespace quotes::shell {
 
@@ -89,27 +90,6 @@ constexpr const char* kHandlerName = "marrowfieldPrint";
 
 // The printed sheet's margin on every side.
 constexpr double kMarginMm = 14.0;
-
-constexpr const char* kPrintScript = R"JS(
-(() => {
-  'use strict';
-  const handler = window.webkit.messageHandlers.marrowfieldPrint;
-  const post = handler.postMessage.bind(handler);
-  const parse = JSON.parse;
-  const call = (op, arg) => post([op, arg === undefined ? '' : String(arg)]).then(
-    (text) => parse(text),
-    (e) => { throw (e && typeof e.message === 'string') ? e.message : String(e); });
-  Object.defineProperty(window, '__MARROWFIELD_PRINT__', {
-    value: Object.freeze({
-      pageSize: () => call('pageSize'),
-      choosePrinter: (name) => call('choosePrinter', name),
-      print: () => call('print'),
-      savePdf: (name) => call('savePdf', name),
-    }),
-    writable: false, configurable: false, enumerable: false,
-  });
-})();
-)JS";
 
 // One print job on its way, answered when WebKit reports the end.
 struct Job {
@@ -572,7 +552,7 @@ std::unique_ptr<State> NewState(WebKitWebView* view, GtkWindow* window) {
 
 Printing::Printing(WebKitUserContentManager* manager, WebKitWebView* view, GtkWindow* window)
     : state_(NewState(view, window)),
-      channel_(manager, view, kHandlerName, kPrintScript,
+      channel_(manager, view, kHandlerName, ShellScript("printing.js").c_str(),
                {"printing: malformed call", "printing: malformed call"},
                [p = state_.get()](PageCall call, ChannelReply reply) {
                  OnCall(p, std::move(call), std::move(reply));

@@ -6,8 +6,11 @@
 
 #include "core/app_config.h"
 #include "core/app_data_dir.h"
+#include "core/backup_names.h"
 #include "core/db_state.h"
 #include "core/open_database.h"
+#include "core/stale_temporaries.h"
+#include "damaged_start.h"
 
 namespace quotes::shell {
 
@@ -22,6 +25,23 @@ std::unique_ptr<DbState> OpenProgramData(std::filesystem::path* db_file) {
   }
   const std::filesystem::path file = *dir / config::kDatabaseFileName;
   *db_file = file;
+  // What copies, restores and exports killed midway left: their processes
+  // are gone, so nothing writes those files any more.
+  RemoveLeftoverTemporaries(*dir);
+  RemoveLeftoverTemporaries(backup::FolderFor(file));
+  // Never an empty database in place of earlier data without asking.
+  std::string problem;
+  switch (OfferEarlierData(file, &problem)) {
+    case MissingStart::kFirstStart:
+    case MissingStart::kStartNew:
+    case MissingStart::kRestored:
+      break;
+    case MissingStart::kQuit:
+      throw std::runtime_error(file.string() +
+                               " is missing, and the earlier data was left as it is");
+    case MissingStart::kRestoreFailed:
+      throw std::runtime_error(problem + ": " + file.string());
+  }
   try {
     return OpenDatabase(file);
   } catch (const std::exception& e) {

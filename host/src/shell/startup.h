@@ -12,7 +12,9 @@ class DbState;
 namespace quotes::shell {
 
 // Finds the application-data folder, creates it with its parents, and opens
-// (creating and initialising when needed) the database in it; *db_file
+// (creating and initialising when needed) the database in it, after
+// removing what killed copies left there and, when the database is missing
+// but earlier data is not, asking the user (OfferEarlierData); *db_file
 // receives the database file's path as soon as it is known. Throws a
 // std::exception describing the first step that failed and naming the
 // folder or database file it failed on (when it got as far as having one);
