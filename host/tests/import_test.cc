@@ -249,7 +249,12 @@ TEST_F(ImportTest, BadFilesAreRefusedAndWriteNothing) {
     std::string message;  // a part of the error text
   };
   std::string many_rows = "name\n";
-  for (int i = 0; i <= 100000; ++i) many_rows += "n" + std::to_string(i) + "\n";
+  for (int i = 0; i <= 100000; ++i) {
+    // Piece by piece: GCC 12 at -O3 warns (-Wrestrict) on "n" + string.
+    many_rows += 'n';
+    many_rows += std::to_string(i);
+    many_rows += '\n';
+  }
   const std::vector<Case> cases = {
       {"empty", "", "The file is empty."},
       {"a spreadsheet's own file", std::string("PK\x03\x04\0\0\0\0name\n", 13), "NUL bytes"},

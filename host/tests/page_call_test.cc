@@ -2,6 +2,8 @@
 // JavaScriptCore context (no window needed).
 #include "page_call.h"
 
+#include "handler_name.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,6 +52,33 @@ TEST_F(PageCallTest, RefusesWhatIsNotAPairOfStrings) {
         "['a', null]", "['a', {}]", "[new String('a'), 'b']", "null", "undefined"}) {
     SCOPED_TRACE(script);
     EXPECT_FALSE(Read(script).has_value());
+  }
+}
+
+// The channel's check of its script: the handler's own name, whatever
+// follows it in the script, and never a longer name that begins with it.
+TEST(ScriptNamesHandlerTest, FindsTheWholeName) {
+  struct Case {
+    const char* script;
+    bool names;
+  };
+  const Case cases[] = {
+      {"const h = window.webkit.messageHandlers.marrowfieldPrint;", true},
+      {"window.webkit.messageHandlers.marrowfieldPrint.postMessage(x)", true},
+      {"f(window.webkit.messageHandlers.marrowfieldPrint)", true},
+      {"window.webkit.messageHandlers.marrowfieldPrint", true},
+      {"window.webkit.messageHandlers.marrowfieldPrint\n", true},
+      {"window.webkit.messageHandlers.marrowfieldPrintX;", false},
+      {"window.webkit.messageHandlers.marrowfieldPrint_2;", false},
+      {"window.webkit.messageHandlers.marrowfieldPrint$;", false},
+      {"window.webkit.messageHandlers.marrowfieldPrintX; messageHandlers.marrowfieldPrint;", true},
+      {"window.webkit.messageHandlers.marrowfieldInvoke;", false},
+      {"marrowfieldPrint;", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(ScriptNamesHandler(c.script, "marrowfieldPrint"), c.names);
   }
 }
 

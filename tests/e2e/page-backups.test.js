@@ -30,6 +30,8 @@ async function inFileDialog(app, button, keys) {
     },
     { timeout: 15000, what: `the file dialog of "${button}"` },
   );
+  // Paced: GTK's open dialog does part of its work on a key (the location
+  // entry, its completion) later, and none of it shows outside the program.
   await h.sleep(700);
   h.xdotool(app.display, 'windowfocus', '--sync', ids[ids.length - 1]);
   for (const k of keys) {

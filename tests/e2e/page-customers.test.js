@@ -66,17 +66,21 @@ async function chooseInOpenDialog(app, file) {
       const fresh = visible().filter((w) => !before.has(w));
       return fresh.length ? fresh : null;
     }, { timeout: 15000, what: 'the open dialog' });
+    // Paced: GTK's open dialog does part of its work on a key (the location
+    // entry, its completion) later, and none of it shows outside the program.
+    const dialog = ids[ids.length - 1];
     await h.sleep(700);
-    h.xdotool(app.display, 'windowfocus', '--sync', ids[ids.length - 1]);
+    h.xdotool(app.display, 'windowfocus', '--sync', dialog);
     if (file === null) {
       h.xdotool(app.display, 'key', 'Escape');
-      return;
+    } else {
+      h.xdotool(app.display, 'key', 'ctrl+l');
+      await h.sleep(200);
+      h.xdotool(app.display, 'type', '--delay', '20', file);
+      await h.sleep(200);
+      h.xdotool(app.display, 'key', 'Return');
     }
-    h.xdotool(app.display, 'key', 'ctrl+l');
-    await h.sleep(200);
-    h.xdotool(app.display, 'type', '--delay', '20', file);
-    await h.sleep(200);
-    h.xdotool(app.display, 'key', 'Return');
+    await h.waitFor(() => !visible().includes(dialog), { timeout: 15000, what: 'the open dialog to close' });
   };
 }
 
@@ -253,7 +257,7 @@ test('importing customers: the preview with its skipped line, then the rows stor
 
     // Cancelled: nothing shows.
     await (await chooseInOpenDialog(app, null))(() => press(d, 'customersModal', 'Import…'));
-    await h.sleep(500);
+    await h.settled(d);
     assert.equal(await d.executeScript('return document.getElementById("custImport").hidden'), true);
 
     await (await chooseInOpenDialog(app, file))(() => press(d, 'customersModal', 'Import…'));

@@ -94,7 +94,7 @@ test('"+ New" puts unsaved changes aside and Undo (by keys) brings the editor ba
     assert.equal((await p.call(d, 'get_quote', { id: app.ids[0] })).customer_name, 'Harbor Bakery');
     // A saved form ends with nothing put aside, and the file goes.
     await p.clickButton(d, 'Reports');
-    await h.sleep(300);
+    await h.settled(d);
     assert.equal(await actionToast(d), null);
     await h.waitFor(() => !fs.existsSync(recoveryFile(app)), { what: 'the recovery file to go' });
   } finally {
@@ -294,7 +294,7 @@ test('at 820×520 a 60-character description and a price of 123456.79 are wholly
     await p.openQuoteByNumber(d, 'QT-0009');
     await editorOpen(d);
     await d.executeScript('document.querySelector("#itemsBody").scrollIntoView({ block: "start" })');
-    await h.sleep(300);
+    await h.settled(d);
     await shot('dayone-editor-820.png', app);
     const fit = await d.executeScript(`
       const out = [];

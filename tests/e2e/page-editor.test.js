@@ -187,8 +187,11 @@ test('a catalog item fills the price of a row that has none', async () => {
     await p.clickButton(d, '+ Add line item');
     await typeInto(await rowInput(d, 2, 3), '25');
     await (await rowInput(d, 2, 1)).sendKeys('Site visit');
-    await (await rowInput(d, 2, 2)).click();
-    await h.sleep(200);
+    const qty = await rowInput(d, 2, 2);
+    await qty.click();
+    // The description's change is handled as it loses the focus.
+    await h.waitFor(() => d.executeScript('return document.activeElement === arguments[0]', qty), { what: 'the quantity focused' });
+    await h.settled(d);
     assert.equal(await lineTotal(d, 2), '$25.00', 'a row with a price keeps it');
     assert.equal(await p.text(d, 'tSub'), '$100.00');
 
@@ -264,7 +267,7 @@ test('save, update, duplicate and delete, with the list reloaded each time', asy
       b.click(); b.click();`);
     await p.toast(d, 'Quote saved');
     await h.waitFor(async () => (await p.listItems(d)).length === 1, { what: 'the reloaded list' });
-    await h.sleep(300);
+    await h.settled(d);  // a second save, had the press sent one, has been answered
     assert.equal((await p.call(d, 'list_quotes')).length, 1);
     const items = await p.listItems(d);
     assert.deepEqual(items.map((i) => [i.number, i.customer, i.selected]), [['QT-0001', 'Lakeside Dental', true]]);
@@ -300,7 +303,7 @@ test('save, update, duplicate and delete, with the list reloaded each time', asy
     // Delete asks first; Cancel keeps the quote.
     await p.clickButton(d, 'Delete');
     assert.equal(await p.answerDialog(d, { accept: false }), 'Delete this quote?');
-    await h.sleep(300);
+    await h.settled(d);
     assert.equal((await p.call(d, 'list_quotes')).length, 2);
     await p.clickButton(d, 'Delete');
     await p.answerDialog(d);

@@ -59,7 +59,6 @@ async function startWith({ business, quotes = [], catalog = [], customers = [], 
       await stop();
     } catch (e) {
       if (e.code !== 'ENOTEMPTY' && e.code !== 'EBUSY') throw e;
-      await h.sleep(500);
       fs.rmSync(app.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     }
   };

@@ -220,12 +220,12 @@ async function exportWith(app, keys) {
     },
     { timeout: 15000, what: 'the save dialog' },
   );
-  await h.sleep(700);
+  // Viewable means mapped, which GTK asks for after the dialog's initial
+  // focus is set; X then delivers the keys in order once it has the focus.
   h.xdotool(app.display, 'windowfocus', '--sync', ids[ids.length - 1]);
   for (const k of keys) {
     if (k.type) h.xdotool(app.display, 'type', '--delay', '20', k.type);
     else h.xdotool(app.display, 'key', k.key);
-    await h.sleep(200);
   }
 }
 
@@ -434,7 +434,7 @@ test('the main page follows its look', async () => {
     const d = app.driver;
     await p.openQuoteByNumber(d, 'QT-0003');
     await d.executeScript('showToast("Saved")');
-    await h.sleep(400);
+    await h.settled(d);  // its fade-in
     // [selector, {property: expected computed value}]
     const table = [
       ['body', { backgroundColor: 'rgb(240, 242, 245)', color: 'rgb(17, 17, 17)', webkitUserSelect: 'none' }],

@@ -240,7 +240,7 @@ const VIEWS = [
   ['toast', async (d) => {
     await inDialog(d, 'customersModal', 'Done');
     await d.executeScript('showToast("Business info saved")');
-    await h.sleep(400); // its fade-in
+    await h.settled(d); // its fade-in
   }],
 ];
 
@@ -251,7 +251,7 @@ async function violationsPerView(look) {
     const d = app.driver;
     for (const [view, show] of VIEWS) {
       await show(d);
-      await h.sleep(250);
+      await h.settled(d);
       found[view] = await runAxe(d);
     }
   } finally {

@@ -298,7 +298,7 @@ test('printing without an open quote only shows a toast', async () => {
     await p.toast(d, 'Open a quote first');
     assert.equal(await d.executeScript('return document.getElementById("printArea").innerHTML'), '');
     assert.equal(await d.executeScript('return document.body.classList.contains("printing")'), false);
-    await h.sleep(1000);
+    await h.settled(d);  // a print, had one been asked for, has been answered
     assert.equal(fs.existsSync(app.pdf), false, 'nothing was printed');
   } finally {
     await app.stop();

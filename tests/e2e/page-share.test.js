@@ -91,7 +91,7 @@ test('Email uses the typed address with the stored figures and leaves a non-draf
         'Hi%20Acme%20Builders%2C%0A%0APlease%20find%20quote%20QT-0008%20for%20%E2%82%AC99.50.%0A%0A' +
         'Valid%20until%20the%20date%20shown.%0A%0AThank%20you%2C%0ANorthgate%20Joinery',
     );
-    await h.sleep(500);
+    await h.settled(d);
     assert.equal(await p.value(d, 'fStatus'), 'accepted');
     const q = await stored(d, 'QT-0008');
     assert.equal(q.status, 'accepted');
@@ -129,7 +129,7 @@ test('missing contact details alert and open nothing; no names greet with Hello 
       await p.clickButton(d, button);
       assert.equal(await p.answerDialog(d), alertText);
     }
-    await h.sleep(500);
+    await h.settled(d);
     assert.deepEqual(app.opened(), []);
     assert.equal(await p.value(d, 'fStatus'), 'draft');
     assert.equal((await stored(d, 'QT-0009')).status, 'draft');

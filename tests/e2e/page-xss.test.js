@@ -113,8 +113,12 @@ async function press(d, label) {
 }
 
 async function assertClean(d, view) {
-  // Failed images report their error a moment later.
-  await h.sleep(400);
+  // Failed images report their error a moment later: once every image has
+  // loaded or failed, and the page has handled what it started.
+  await h.waitFor(() => d.executeScript('return Array.from(document.images).every((i) => i.complete)'), {
+    what: 'every image loaded or failed',
+  });
+  await h.settled(d);
   const r = await injected(d);
   assert.deepEqual(r, { pwned: null, scripts: 0, svgs: 0, attrs: [], imgs: 0 },
     `${view}: injected (${r.pwned !== null ? 'from ' + MARKS[r.pwned] : 'elements'})`);
@@ -263,8 +267,7 @@ test('script-bearing texts stay text in every view and on paper', async () => {
     await assertClean(d, 'business saved');
     assert.equal(h.sqlite(app.dbPath, 'SELECT name FROM business')[0].name, BIZ.name);
 
-    // A last look after everything has settled.
-    await h.sleep(1000);
+    // A last look after everything has settled (assertClean waits for that).
     await assertClean(d, 'the end');
   } finally {
     await app.stop();

@@ -64,7 +64,8 @@ function visibleWindows(app) {
 
 async function newWindow(app, before, what) {
   const id = await h.waitFor(() => visibleWindows(app).find((w) => !before.includes(w)), { timeout: 15000, what });
-  await h.sleep(500);  // let it take its keyboard focus
+  // Viewable means mapped, which GTK asks for after the dialog's initial
+  // focus is set; the keys that follow come in order once it has the focus.
   h.xdotool(app.display, 'windowfocus', '--sync', id);
   return id;
 }

@@ -52,7 +52,8 @@ describe('a damaged quotes file at start', () => {
           timeout: 20000,
           what: 'the dialog',
         });
-        await h.sleep(500);
+        // Viewable means mapped, which GTK asks for after the dialog's
+        // default button has the focus; the key comes once it has the focus.
         h.xdotool(display.display, 'windowfocus', '--sync', dialog);
         h.xdotool(display.display, 'key', choice === 'restore' ? 'Return' : 'Escape');
         if (choice === 'quit') {
@@ -72,7 +73,6 @@ describe('a damaged quotes file at start', () => {
         const aside = fs.readdirSync(d.dataDir).filter((n) => /^quotes\.db\.damaged-\d{4}-\d\d-\d\dT\d{6}$/.test(n));
         assert.equal(aside.length, 1);
         assert.equal(fs.readFileSync(path.join(d.dataDir, aside[0]), 'utf8'), JUNK);
-        await h.sleep(500);
         execFileSync('python3', [path.join(__dirname, 'lib', 'close_window.py'), main], {
           env: { ...process.env, DISPLAY: display.display },
         });

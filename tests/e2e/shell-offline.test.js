@@ -78,7 +78,7 @@ describe('the page reaches no server', () => {
     const text = execFileSync('pdftotext', [pdf, '-'], { encoding: 'utf8' });
     assert.match(text, /QT-0001/);
     assert.match(await app.driver.executeScript("return document.querySelector('#printArea img.biz-logo').getAttribute('src')"), /^http:/);
-    await h.sleep(500);
+    await h.settled(app.driver);  // a request the print made has reached the server by now
     assert.deepEqual(requests, []);
   });
 
@@ -104,7 +104,7 @@ describe('the page reaches no server', () => {
       base,
     );
     assert.deepEqual(res, ['failed', 'failed', 'failed', 'failed', 'failed', 'failed']);
-    await h.sleep(1000);
+    await h.settled(app.driver);  // a late request has reached the server by now
     assert.deepEqual(requests, []);
   });
 

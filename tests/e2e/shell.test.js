@@ -177,17 +177,19 @@ describe('bridge and private origin', () => {
     assert.ok(Array.isArray(res), String(res));
     const byPath = Object.fromEntries(res.map((r) => [r.path, r]));
     const src = (f) => fs.readFileSync(path.join(h.repoRoot, 'src', f), 'utf8');
-    // app.js is joined from its parts, and inlined as a script element per part.
+    // app.js and styles.css are joined from their parts; app.js is inlined as
+    // a script element per part.
     const joined = require('../page/parts').joinedApp();
+    const styles = require('../page/parts').joinedStyles();
     assert.equal(byPath['/db.js'].type, 'text/javascript');
     assert.equal(byPath['/db.js'].body, src('db.js'));
     assert.equal(Buffer.byteLength(byPath['/db.js'].body), fs.statSync(path.join(h.repoRoot, 'src', 'db.js')).size);
     assert.equal(byPath['/app.js'].type, 'text/javascript');
     assert.equal(byPath['/styles.css'].type, 'text/css');
-    assert.equal(byPath['/styles.css'].body, src('styles.css'));
+    assert.equal(byPath['/styles.css'].body, styles);
     // The document comes with its stylesheet and scripts inside it.
     const index = src('index.html')
-      .replace('<link rel="stylesheet" href="styles.css">', () => `<style>${src('styles.css')}</style>`)
+      .replace('<link rel="stylesheet" href="styles.css">', () => `<style>${styles}</style>`)
       .replace('<script src="db.js"></script>', () => `<script>${src('db.js')}\n//# sourceURL=db.js\n</script>`)
       .replace('<script src="app.js"></script>', () => joined.split(/(?<=\n\/\/# sourceURL=\S+\n)/).map((part) => `<script>${part}</script>`).join(''));
     assert.notEqual(index, src('index.html'));
@@ -321,7 +323,7 @@ describe('links leave the web view', () => {
     for (const href of ['ftp://example.com/x', 'file:///etc/hostname', 'quotes://elsewhere/index.html']) {
       const link = await addLink(href);
       await link.click();
-      await h.sleep(300);
+      await h.settled(app.driver);
       assert.equal(await app.driver.getCurrentUrl(), 'quotes://app/index.html', href);
     }
     assert.equal(opened().length, before);
@@ -334,8 +336,11 @@ describe('links leave the web view', () => {
       const f = document.createElement('iframe');
       f.src = 'https://example.com/framed';
       document.body.appendChild(f);
-      setTimeout(() => { location.href = 'https://example.com/scripted'; }, 0);`);
-    await h.sleep(1000);
+      setTimeout(() => { location.href = 'https://example.com/scripted'; window.__scripted = true; }, 0);`);
+    // The navigation asked for, and what the program did with it and the
+    // frame's load (they come before a call of the page made after them).
+    await h.waitFor(() => app.driver.executeScript('return window.__scripted === true'), { what: 'the scripted navigation' });
+    await h.settled(app.driver);
     assert.equal(opened().length, before);
     assert.equal(await app.driver.getCurrentUrl(), 'quotes://app/index.html');
     assert.equal((await h.invoke(app.driver, 'list_quotes', {})).ok, true);
@@ -381,7 +386,6 @@ describe('CSV export through the save dialog', () => {
     const mainWindows = visibleWindows();
     const pending = h.invoke(app.driver, 'export_csv', {});
     const dialog = await findDialog(mainWindows);
-    await h.sleep(500);
     h.xdotool(app.display, 'windowfocus', '--sync', dialog);
     h.xdotool(app.display, 'key', 'ctrl+a');
     h.xdotool(app.display, 'type', '--delay', '5', target);
@@ -406,7 +410,6 @@ describe('CSV export through the save dialog', () => {
     const mainWindows = visibleWindows();
     const pending = h.invoke(app.driver, 'export_csv', {});
     const dialog = await findDialog(mainWindows);
-    await h.sleep(300);
     h.xdotool(app.display, 'windowfocus', '--sync', dialog);
     h.xdotool(app.display, 'key', 'Escape');
     assert.deepEqual(await pending, { ok: true, value: null });
@@ -516,7 +519,7 @@ describe('process exit status', () => {
         { timeout: 20000, what: 'the window' },
       );
       assert.ok(fs.existsSync(d.dbPath));
-      await h.sleep(500);
+      // Viewable: its main loop runs and takes the close request.
       execFileSync('python3', [path.join(__dirname, 'lib', 'close_window.py'), id], {
         env: { ...process.env, DISPLAY: display.display },
       });
@@ -539,7 +542,7 @@ describe('process exit status', () => {
         },
         { timeout: 30000, what: 'two windows' },
       );
-      await h.sleep(1000);
+      // Each opened and seeded the database before it showed its window.
       assert.deepEqual(h.sqlite(d.dbPath, 'SELECT count(*) AS n FROM business'), [{ n: 1 }]);
       for (const id of ids) {
         execFileSync('python3', [path.join(__dirname, 'lib', 'close_window.py'), id], {

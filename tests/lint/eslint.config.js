@@ -1,4 +1,5 @@
-// ESLint over the page's scripts (src/), the tests and the benchmarks; run
+// ESLint over the page's scripts (src/), the shell's scripts for the page
+// (host/src/shell/scripts/), the tests and the benchmarks; run
 // from this folder with `npm ci && npm run lint`, which lints from the
 // repository's root (ESLint lints nothing above the folder it runs in).
 // The page's parts are plain browser scripts that the build joins into one
@@ -55,6 +56,13 @@ module.exports = [
   // A caught error the handler does not read is deliberate: the page turns a
   // failure into a message of its own ("Save failed").
   { rules: { 'no-unused-vars': ['error', { caughtErrors: 'none' }] } },
+  // The scripts the shell puts into every page at document start, each a
+  // script of its own with the page's window (the shell's message handlers
+  // are window.webkit's).
+  {
+    files: ['host/src/shell/scripts/*.js'],
+    languageOptions: { sourceType: 'script', globals: { ...globals.browser } },
+  },
   {
     files: ['src/db.js'],
     languageOptions: { sourceType: 'script', globals: { ...globals.browser } },

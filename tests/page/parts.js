@@ -44,4 +44,13 @@ function load(parts, names) {
   return out;
 }
 
-module.exports = { partNames, joinedApp, load };
+// styles.css as the build joins it from the parts src/styles/parts.txt lists.
+function joinedStyles() {
+  return fs.readFileSync(path.join(SRC, 'styles/parts.txt'), 'utf8').split('\n')
+    .map((line) => line.trim())
+    .filter((line) => line && !line.startsWith('#'))
+    .map((line) => `${partText(line.split(/\s+/)[0])}\n`)
+    .join('');
+}
+
+module.exports = { partNames, joinedApp, joinedStyles, load };

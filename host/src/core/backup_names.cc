@@ -83,7 +83,11 @@ std::string MakeCopyName(const CopyName& name) {
   std::string out(kPrefix);
   if (name.kind == CopyKind::kBeforeRestore) out += kBeforeRestore;
   out += name.stamp;
-  if (name.serial > 1) out += "-" + std::to_string(name.serial);
+  if (name.serial > 1) {
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on "-" + string.
+    out += '-';
+    out += std::to_string(name.serial);
+  }
   out += kSuffix;
   assert(ParseCopyName(out).has_value());
   return out;

@@ -4,6 +4,7 @@
 #include "core/db_state.h"
 #include "core/field_sql.h"
 #include "core/record_rows.h"
+#include "core/record_statements.h"
 #include "core/records.h"
 #include "core/text.h"
 
@@ -20,8 +21,6 @@ static_assert(ListsColumns(kProductsSql, "SELECT ", kProductFields, " FROM"));
 
 constexpr const char* kUpdateSql = "UPDATE catalog SET name=?1, price=?2 WHERE id=?3";
 static_assert(AssignsBoundFields(kUpdateSql, "UPDATE catalog SET", kCatalogFields, "WHERE id=?3"));
-constexpr const char* kInsertSql = "INSERT INTO catalog (name, price) VALUES (?1, ?2)";
-static_assert(InsertsBoundFields(kInsertSql, "INSERT INTO catalog", kCatalogFields));
 
 }  // namespace
 
@@ -37,7 +36,7 @@ std::string SaveCatalogItem(DbState& state, const CatalogInput& item) {
       st.BindInt(BindFields(st, item, kCatalogFields), item.id);
       st.Run();
     } else {
-      Statement st = conn.Prepare(kInsertSql);
+      Statement st = conn.Prepare(kInsertCatalogSql);
       BindFields(st, item, kCatalogFields);
       st.Run();
     }

@@ -8,10 +8,12 @@
 #include <system_error>
 
 #include "core/errors.h"
+#include "core/field_sql.h"
 #include "core/file_moves.h"
 #include "core/open_database.h"
 #include "core/platform_file.h"
 #include "core/schema.h"
+#include "core/records.h"
 #include "core/stale_temporaries.h"
 
 namespace quotes::backup {
@@ -25,12 +27,12 @@ constexpr const char* kCountQuotes =
     "SELECT count(*) FROM (SELECT id,quote_number,customer_name,customer_email,customer_phone,"
     "customer_address,quote_date,valid_until,items,subtotal,tax,total,notes,currency,"
     "discount_type,discount_value,status,created_at FROM quotes)";
+static_assert(ListsColumns(kCountQuotes, "SELECT count(*) FROM (SELECT ", kQuoteFields,
+                           ",created_at FROM quotes)"));
 
 // Pages per step of a copy: about 4 MB at the default page size. Between
 // steps the source is unlocked, so the window's saves wait at most one step.
 constexpr int kPagesPerStep = 1024;
-// How often a step that finds the source locked is tried again, 10 ms apart.
-constexpr int kBusyRetries = kCommandBusyTimeoutMs / 10;
 
 // Opens `path` without URI names; a failure throws CommandError with
 // SQLite's text and the system's reason ("Permission denied") when it has one.
@@ -59,16 +61,9 @@ void CopyPages(sqlite3* from, sqlite3* to, int pages_per_step) {
   sqlite3_backup* copy = sqlite3_backup_init(to, "main", from, "main");
   if (copy == nullptr) throw CommandError(sqlite3_errmsg(to));
   int rc = SQLITE_OK;
-  int busy = 0;
   do {
-    rc = sqlite3_backup_step(copy, pages_per_step);
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-      if (++busy > kBusyRetries) break;
-      sqlite3_sleep(10);
-    } else {
-      busy = 0;
-    }
-  } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    rc = BackupStepWaiting(copy, pages_per_step);
+  } while (rc == SQLITE_OK);
   // Rolls back what the destination took in on any failure.
   sqlite3_backup_finish(copy);
   if (rc != SQLITE_DONE) {
@@ -91,11 +86,16 @@ fs::path TemporaryBeside(const fs::path& target) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     // The name RemoveStaleTemporaries knows, so a killed copy is swept later.
-    fs::path temp =
-        folder / platform::PathFromUtf8("." + platform::PathToUtf8(target.filename()) + ".tmp-" +
-                                        std::to_string(platform::ProcessId()) + "-" +
-                                        std::to_string(counter.fetch_add(1)) + "-" +
-                                        std::to_string(stamp % 1000000));
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on "." + string.
+    std::string name = ".";
+    name += platform::PathToUtf8(target.filename());
+    name += ".tmp-";
+    name += std::to_string(platform::ProcessId());
+    name += '-';
+    name += std::to_string(counter.fetch_add(1));
+    name += '-';
+    name += std::to_string(stamp % 1000000);
+    fs::path temp = folder / platform::PathFromUtf8(name);
     if (!fs::exists(fs::symlink_status(temp, ec))) return temp;
   }
   throw CommandError("no free temporary name in " + platform::PathToUtf8(folder));
@@ -161,6 +161,17 @@ CheckedFile::CheckedFile(const fs::path& file)
     if (code == SQLITE_CORRUPT) throw CommandError(std::string("the file is damaged: ") + e.what());
     throw CommandError(e.what());
   }
+}
+
+int BackupStepWaiting(sqlite3_backup* copy, int pages) {
+  // How often a step that finds a lock is tried again, 10 ms apart.
+  constexpr int kBusyRetries = kCommandBusyTimeoutMs / 10;
+  int rc = sqlite3_backup_step(copy, pages);
+  for (int busy = 0; (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && busy < kBusyRetries; ++busy) {
+    sqlite3_sleep(10);
+    rc = sqlite3_backup_step(copy, pages);
+  }
+  return rc;
 }
 
 int64_t WriteCheckedCopy(sqlite3* source, const fs::path& target) {

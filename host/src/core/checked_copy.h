@@ -9,6 +9,7 @@
 #include "core/connection.h"
 
 struct sqlite3;
+struct sqlite3_backup;
 
 namespace quotes::backup {
 
@@ -50,6 +51,14 @@ int64_t WriteCheckedCopy(sqlite3* source, const std::filesystem::path& target);
 // sweep (RemoveLeftoverTemporaries) knows, so a killed writer's file goes.
 // Throws CommandError when no name is free.
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target);
+
+// Runs one sqlite3_backup_step of `copy` over `pages` pages (-1: all that
+// are left). While the source or the destination is locked the step is
+// tried again, 10 ms apart, for about kCommandBusyTimeoutMs, as long as a
+// command waits for a lock. Returns the code of the last step: SQLITE_OK
+// (more to copy), SQLITE_DONE, SQLITE_BUSY or SQLITE_LOCKED when the lock
+// outlasted the wait, or the error. Never finishes `copy`.
+int BackupStepWaiting(sqlite3_backup* copy, int pages);
 
 }  // namespace quotes::backup
 

@@ -5,6 +5,7 @@
 #include "core/field_sql.h"
 #include "core/json_out.h"
 #include "core/record_rows.h"
+#include "core/record_statements.h"
 #include "core/records.h"
 #include "core/text.h"
 
@@ -20,9 +21,6 @@ constexpr const char* kUpdateSql =
     "updated_at=datetime('now') WHERE id=?6";
 static_assert(AssignsBoundFields(kUpdateSql, "UPDATE customers SET", kCustomerFields,
                                  ",updated_at=datetime('now') WHERE id=?6"));
-constexpr const char* kInsertSql =
-    "INSERT INTO customers (name,email,phone,address,notes) VALUES (?1,?2,?3,?4,?5)";
-static_assert(InsertsBoundFields(kInsertSql, "INSERT INTO customers", kCustomerFields));
 
 }  // namespace
 
@@ -40,7 +38,7 @@ std::string SaveCustomer(DbState& state, const CustomerInput& c) {
       // Deliberate: the id sent is the result even when no row has it.
       return c.id;
     }
-    Statement st = conn.Prepare(kInsertSql);
+    Statement st = conn.Prepare(kInsertCustomerSql);
     BindFields(st, c, kCustomerFields);
     st.Run();
     return conn.LastInsertRowId();

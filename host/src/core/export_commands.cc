@@ -3,7 +3,9 @@
 #include "core/csv.h"
 #include "core/db_state.h"
 #include "core/desktop.h"
+#include "core/field_sql.h"
 #include "core/json_out.h"
+#include "core/records.h"
 #include "core/result_buffer.h"
 #include "core/safe_file.h"
 
@@ -11,8 +13,15 @@ namespace quotes::commands {
 namespace {
 
 constexpr const char* kExportSql =
-    "SELECT quote_number,quote_date,valid_until,status,customer_name,customer_email, "
+    "SELECT quote_number,quote_date,valid_until,status,customer_name,customer_email,"
     "customer_phone,currency,subtotal,discount_value,tax,total,notes FROM quotes ORDER BY id DESC";
+static_assert(ListsColumns(kExportSql, "SELECT ",
+                           Pick(kQuoteFields,
+                                std::array<std::string_view, 13>{
+                                    "quote_number", "quote_date", "valid_until", "status",
+                                    "customer_name", "customer_email", "customer_phone", "currency",
+                                    "subtotal", "discount_value", "tax", "total", "notes"}),
+                           " FROM quotes"));
 
 std::string DefaultExportName(Connection& conn) {
   try {

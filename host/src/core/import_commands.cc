@@ -8,6 +8,9 @@
 #include "core/import_file.h"
 #include "core/json_out.h"
 #include "core/platform_file.h"
+#include "core/record_rows.h"
+#include "core/record_statements.h"
+#include "core/records.h"
 
 namespace quotes::commands {
 namespace {
@@ -22,9 +25,18 @@ using import::Kind;
       (found.is_null() ? std::string("null") : std::string("a ") + found.type_name()));
 }
 
+// The names a row of the file is matched against.
+constexpr const char* kCustomerNamesSql = "SELECT name FROM customers";
+static_assert(ListsColumns(kCustomerNamesSql, "SELECT ",
+                           Pick(kCustomerFields, std::array<std::string_view, 1>{"name"}),
+                           " FROM customers"));
+constexpr const char* kCatalogNamesSql = "SELECT name FROM catalog";
+static_assert(ListsColumns(kCatalogNamesSql, "SELECT ",
+                           Pick(kCatalogFields, std::array<std::string_view, 1>{"name"}),
+                           " FROM catalog"));
+
 std::unordered_set<std::string> SavedKeys(Connection& conn, Kind kind) {
-  Statement st = conn.Prepare(kind == Kind::kCustomers ? "SELECT name FROM customers"
-                                                       : "SELECT name FROM catalog");
+  Statement st = conn.Prepare(kind == Kind::kCustomers ? kCustomerNamesSql : kCatalogNamesSql);
   std::unordered_set<std::string> keys;
   while (st.Step()) {
     // A NULL or unreadable name matches no row of a file.
@@ -37,19 +49,23 @@ void InsertRows(Connection& conn, Kind kind, const std::vector<import::Row>& row
   conn.ExecBatch("BEGIN IMMEDIATE");
   try {
     for (const import::Row& row : rows) {
+      // The statements save_customer and save_catalog_item file with.
       if (kind == Kind::kCustomers) {
-        Statement st = conn.Prepare(
-            "INSERT INTO customers (name,email,phone,address,notes) VALUES (?1,?2,?3,?4,?5)");
-        st.BindText(1, row.name);
-        st.BindText(2, row.email);
-        st.BindText(3, row.phone);
-        st.BindText(4, row.address);
-        st.BindText(5, row.notes);
+        CustomerInput customer;
+        customer.name = row.name;
+        customer.email = row.email;
+        customer.phone = row.phone;
+        customer.address = row.address;
+        customer.notes = row.notes;
+        Statement st = conn.Prepare(kInsertCustomerSql);
+        BindFields(st, customer, kCustomerFields);
         st.Run();
       } else {
-        Statement st = conn.Prepare("INSERT INTO catalog (name, price) VALUES (?1, ?2)");
-        st.BindText(1, row.name);
-        st.BindDouble(2, row.price);
+        CatalogInput item;
+        item.name = row.name;
+        item.price = row.price;
+        Statement st = conn.Prepare(kInsertCatalogSql);
+        BindFields(st, item, kCatalogFields);
         st.Run();
       }
     }

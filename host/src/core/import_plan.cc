@@ -8,6 +8,7 @@
 
 #include "core/csv_reader.h"
 #include "core/errors.h"
+#include "core/records.h"
 #include "core/text.h"
 
 namespace quotes::import {
@@ -18,10 +19,27 @@ constexpr std::array<std::string_view, kColumnCount> kColumnNames = {"name",    
                                                                      "address", "notes", "price"};
 constexpr int kAbsent = -1;
 
-bool Uses(Kind kind, int column) {
+constexpr bool Uses(Kind kind, int column) {
   if (kind == Kind::kCustomers) return column != kPrice;
   return column == kName || column == kPrice;
 }
+
+// The header names a kind reads are its record's stored field keys, in the
+// order of its field list: what the file calls "email" is what the table does.
+template <typename R, size_t N>
+constexpr bool ReadsTheFields(Kind kind, const std::array<Field<R>, N>& fields) {
+  int c = 0;
+  for (const Field<R>& f : fields) {
+    if (!f.is_bound_data()) continue;
+    while (c < kColumnCount && !Uses(kind, c)) ++c;
+    if (c == kColumnCount || kColumnNames[c] != f.key) return false;
+    ++c;
+  }
+  while (c < kColumnCount && !Uses(kind, c)) ++c;
+  return c == kColumnCount;
+}
+static_assert(ReadsTheFields(Kind::kCustomers, kCustomerFields));
+static_assert(ReadsTheFields(Kind::kCatalog, kCatalogFields));
 
 // For each column the kind uses, its index in the file's records (kAbsent
 // when the header does not name it).

@@ -68,6 +68,24 @@ static_assert(InsertsBoundFields(kInsertSql, "INSERT INTO quotes", kQuoteFields)
 static_assert(InsertsBoundFields(kDuplicateSql, "INSERT INTO quotes", kQuoteFields,
                                  {{"valid_until", "''"}, {"status", "'draft'"}}));
 
+// The customer save_quote files: the contact fields the quote carries.
+constexpr const char* kAutoCustomerSql =
+    "INSERT INTO customers (name,email,phone,address) VALUES (?1,?2,?3,?4)";
+static_assert(InsertsBoundFields(kAutoCustomerSql, "INSERT INTO customers",
+                                 Pick(kCustomerFields, std::array<std::string_view, 4>{
+                                                           "name", "email", "phone", "address"})));
+
+// What a copy is numbered from.
+constexpr const char* kPrefixSql = "SELECT quote_prefix FROM business WHERE id=1";
+static_assert(ListsColumns(kPrefixSql, "SELECT ",
+                           Pick(kBusinessProfileFields,
+                                std::array<std::string_view, 1>{"quote_prefix"}),
+                           " FROM business"));
+constexpr const char* kNewestNumberSql = "SELECT quote_number FROM quotes ORDER BY id DESC LIMIT 1";
+static_assert(ListsColumns(kNewestNumberSql, "SELECT ",
+                           Pick(kQuoteFields, std::array<std::string_view, 1>{"quote_number"}),
+                           " FROM quotes"));
+
 // Reads one quote by id into a record, NULLs replaced by their read defaults.
 QuoteInput ReadQuote(Connection& conn, int64_t id) {
   std::string sql = "SELECT ";
@@ -94,8 +112,7 @@ void AutoSaveCustomer(Connection& conn, const QuoteInput& q) {
     // A failed look-up files the customer all the same.
   }
   try {
-    Statement ins =
-        conn.Prepare("INSERT INTO customers (name,email,phone,address) VALUES (?1,?2,?3,?4)");
+    Statement ins = conn.Prepare(kAutoCustomerSql);
     ins.BindText(1, name);
     ins.BindText(2, q.customer_email);
     ins.BindText(3, q.customer_phone);
@@ -230,14 +247,11 @@ std::string DuplicateQuote(DbState& state, int64_t id) {
     const QuoteInput src = ReadQuote(conn, id);
     // Deliberate: a stored empty prefix stays empty here (the editor puts "QT-"
     // in its place), so a copy can carry a bare number.
-    const std::string prefix =
-        QueryTextOrNothing(conn, "SELECT quote_prefix FROM business WHERE id=1").value_or("QT-");
+    const std::string prefix = QueryTextOrNothing(conn, kPrefixSql).value_or("QT-");
     // Deliberate: a copy is numbered from the newest quote (highest id), while
     // the editor numbers a new quote from the largest number; the two differ
     // once a larger number was typed by hand. Kept: copies number as they always have.
-    const std::string last =
-        QueryTextOrNothing(conn, "SELECT quote_number FROM quotes ORDER BY id DESC LIMIT 1")
-            .value_or("");
+    const std::string last = QueryTextOrNothing(conn, kNewestNumberSql).value_or("");
     const std::string today =
         QueryTextOrNothing(conn, "SELECT date('now','localtime')").value_or("");
     QuoteInput copy = src;

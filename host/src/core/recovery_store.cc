@@ -201,7 +201,13 @@ std::string RecoveryStore::SetAside(const std::string& reason) {
   const std::string base = "recovery.unreadable-" + Stamp("%Y%m%d-%H%M%S");
   std::string name;
   for (int n = 1; n < 100 && name.empty(); ++n) {
-    const std::string candidate = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".json";
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on "-" + string.
+    std::string candidate = base;
+    if (n > 1) {
+      candidate += '-';
+      candidate += std::to_string(n);
+    }
+    candidate += ".json";
     std::error_code ec;
     const fs::path target = folder_ / platform::PathFromUtf8(candidate);
     if (fs::exists(fs::symlink_status(target, ec))) continue;

@@ -195,13 +195,8 @@ int64_t RestoreInto(Connection& live, const fs::path& live_file, const CheckedFi
 
   sqlite3_backup* copy = sqlite3_backup_init(live.handle(), "main", own.handle(), "main");
   if (copy == nullptr) live.ThrowLastError();
-  int rc = SQLITE_OK;
-  for (int busy = 0; busy <= kCommandBusyTimeoutMs / 10; ++busy) {
-    // All pages in one step: one transaction on `live`.
-    rc = sqlite3_backup_step(copy, -1);
-    if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
-    sqlite3_sleep(10);
-  }
+  // All pages in one step: one transaction on `live`.
+  const int rc = BackupStepWaiting(copy, -1);
   sqlite3_backup_finish(copy);  // rolls `live` back unless done
   if (rc != SQLITE_DONE) {
     throw CommandError(sqlite3_errcode(live.handle()) != SQLITE_OK ? sqlite3_errmsg(live.handle())

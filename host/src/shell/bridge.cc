@@ -5,56 +5,13 @@
 #include <utility>
 
 #include "core/command_table.h"
+#include "shell_scripts.h"
 
 namespace quotes::shell {
 namespace {
 
 constexpr const char* kHandlerName = "marrowfieldInvoke";
-
-// Captures the message handler at document start so the page cannot swap it,
-// sends [name, argsJson] and maps the reply back: JSON text to a value, an
-// error (which WebKit delivers as an Error object) to its bare text.
-constexpr const char* kBridgeScript = R"JS(
-(() => {
-  'use strict';
-  const handler = window.webkit.messageHandlers.marrowfieldInvoke;
-  const post = handler.postMessage.bind(handler);
-  const parse = JSON.parse;
-  const stringify = JSON.stringify;
-  const invoke = (name, args) => {
-    let argsText;
-    try {
-      argsText = args === undefined ? '{}' : stringify(args);
-    } catch (e) {
-      return Promise.reject('invoke: arguments cannot be sent: ' + String(e && e.message || e));
-    }
-    if (typeof argsText !== 'string') {
-      return Promise.reject('invoke: arguments cannot be sent as JSON');
-    }
-    return post([String(name), argsText]).then(
-      (text) => parse(text),
-      (e) => { throw (e && typeof e.message === 'string') ? e.message : String(e); });
-  };
-  Object.defineProperty(window, '__MARROWFIELD__', {
-    value: Object.freeze({ invoke }),
-    writable: false, configurable: false, enumerable: false,
-  });
-})();
-)JS";
-
-// Start-up trace only: when the page says a moment of its start has reached
-// the DOM (the first screen of the list, if it draws that apart, and the whole
-// list), wait two animation frames (by then it has been painted) and report it.
 constexpr const char* kTraceHandlerName = "marrowfieldTrace";
-constexpr const char* kTraceScript = R"JS(
-[['quotes-list-first-screen', 'list first screen'], ['quotes-list-shown', 'list drawn']].forEach(([event, said]) => {
-  document.addEventListener(event, () => {
-    requestAnimationFrame(() => requestAnimationFrame(() => {
-      window.webkit.messageHandlers.marrowfieldTrace.postMessage([said, '']);
-    }));
-  }, { once: true });
-});
-)JS";
 
 // Start-up trace only: each call's name is what the page reached.
 void OnTrace(PageCall call, ChannelReply reply) {
@@ -66,7 +23,7 @@ void OnTrace(PageCall call, ChannelReply reply) {
 
 Bridge::Bridge(WebKitUserContentManager* manager, WebKitWebView* view, CommandTable* table)
     : table_(table),
-      invoke_(manager, view, kHandlerName, kBridgeScript,
+      invoke_(manager, view, kHandlerName, ShellScript("bridge.js").c_str(),
               {"invoke: not allowed from this page", "invoke: malformed call"},
               [this](PageCall call, ChannelReply reply) {
                 OnInvoke(std::move(call), std::move(reply));
@@ -74,7 +31,7 @@ Bridge::Bridge(WebKitUserContentManager* manager, WebKitWebView* view, CommandTa
   assert(table_ != nullptr);
   if (g_getenv("QUOTES_TRACE_STARTUP") != nullptr) {
     trace_.emplace(
-        manager, view, kTraceHandlerName, kTraceScript,
+        manager, view, kTraceHandlerName, ShellScript("startup-trace.js").c_str(),
         PageChannel::RefusalTexts{"trace: not allowed from this page", "trace: malformed call"},
         OnTrace);
   }

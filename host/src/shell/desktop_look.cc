@@ -2,7 +2,9 @@
 
 #include <cassert>
 #include <cstring>
+#include <string>
 
+#include "shell_scripts.h"
 #include "window_config.h"
 
 namespace quotes::shell {
@@ -14,18 +16,6 @@ constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
 constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kPortalSettings = "org.freedesktop.portal.Settings";
 constexpr const char* kAppearance = "org.freedesktop.appearance";
-
-// The class the page's style sheet keys its high-contrast colours on. Set at
-// document start, before the first paint; the root element may not exist
-// yet then.
-constexpr const char* kContrastScript =
-    "(function (on) {"
-    "  function mark() { document.documentElement.classList.toggle('high-contrast', on); }"
-    "  if (document.documentElement) { mark(); return; }"
-    "  new MutationObserver(function (m, o) {"
-    "    if (document.documentElement) { o.disconnect(); mark(); }"
-    "  }).observe(document, { childList: true });"
-    "})(%s);";
 
 bool StartsWithNoCase(const char* text, const char* prefix) {
   return text != nullptr && g_ascii_strncasecmp(text, prefix, std::strlen(prefix)) == 0;
@@ -203,20 +193,19 @@ void DesktopLook::Apply() {
   const bool contrast = WantsHighContrast();
   if (contrast_script_ != nullptr && contrast == high_contrast_) return;
   high_contrast_ = contrast;
-  const char* on = contrast ? "true" : "false";
-  g_autofree char* source = g_strdup_printf(kContrastScript, on);
+  const std::string source = ShellScript("high-contrast.js") + (contrast ? "(true);" : "(false);");
   if (contrast_script_ != nullptr) {
     webkit_user_content_manager_remove_script(content_, contrast_script_);
     webkit_user_script_unref(contrast_script_);
   }
-  contrast_script_ = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  contrast_script_ = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
                                             window::kOriginDocuments, nullptr);
   webkit_user_content_manager_add_script(content_, contrast_script_);
   // A page already shown learns it at once.
   if (webkit_web_view_get_uri(view_) != nullptr) {
-    webkit_web_view_evaluate_javascript(view_, source, -1, nullptr, nullptr, nullptr, nullptr,
-                                        nullptr);
+    webkit_web_view_evaluate_javascript(view_, source.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
   }
 }
 

@@ -20,6 +20,9 @@ extern const EmbeddedFile kPageFiles[];
 extern const size_t kPageFiles_count;
 extern const EmbeddedFile kIconFiles[];
 extern const size_t kIconFiles_count;
+// The scripts the shell puts into the page (shell_scripts.h), stored as they are.
+extern const EmbeddedFile kShellScripts[];
+extern const size_t kShellScripts_count;
 
 }  // namespace quotes::shell
 

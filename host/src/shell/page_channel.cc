@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "handler_name.h"
 #include "window_config.h"
 
 namespace quotes::shell {
@@ -36,7 +37,7 @@ PageChannel::PageChannel(WebKitUserContentManager* manager, WebKitWebView* view,
       refusals_(refusals),
       handler_(std::move(handler)) {
   assert(view != nullptr && handler_);
-  assert(std::string_view(script).find("messageHandlers." + name_ + ".") != std::string_view::npos);
+  assert(ScriptNamesHandler(script, name_));
   g_weak_ref_init(&view_, view);
   webkit_user_content_manager_add_script(manager, script_.get());
   const std::string signal = "script-message-with-reply-received::" + name_;

@@ -4,17 +4,12 @@
 #include <string>
 #include <utility>
 
+#include "shell_scripts.h"
+
 namespace quotes::shell {
 namespace {
 
 constexpr const char* kHandlerName = "marrowfieldTestPrint";
-
-constexpr const char* kPrintScript = R"JS(
-(() => {
-  const handler = window.webkit.messageHandlers.marrowfieldTestPrint;
-  window.print = function print() { handler.postMessage(['print', '']); };
-})();
-)JS";
 
 void OnFailed(WebKitPrintOperation* /*op*/, GError* error, gpointer /*data*/) {
   g_printerr("printing to PDF failed: %s\n", error ? error->message : "unknown error");
@@ -42,7 +37,7 @@ std::unique_ptr<TestPrinting> TestPrinting::InstallIfAsked(WebKitWebView* view,
 
 TestPrinting::TestPrinting(WebKitWebView* view, WebKitUserContentManager* manager, std::string uri)
     : uri_(std::move(uri)),
-      channel_(manager, view, kHandlerName, kPrintScript,
+      channel_(manager, view, kHandlerName, ShellScript("test-printing.js").c_str(),
                {"print: not allowed from this page", "print: malformed call"},
                [this, view](PageCall /*call*/, ChannelReply reply) {
                  PrintToFile(webkit_print_operation_new(view));

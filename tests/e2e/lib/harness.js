@@ -36,6 +36,7 @@
 //   await waitFor(fn, { timeout, what }) polls fn() until it returns truthy.
 //   await startDisplay()               -> { display, stop() }: a bare Xvfb.
 //   makeDirs(root?)                    -> the temp folder layout and env, no processes.
+//   await settled(driver)              the page has done what it started (see below).
 //   await runProgram({ env, timeout }) runs the binary directly (no WebDriver);
 //                                        -> { child, exited: Promise<{code, signal, stdout, stderr}> }
 //   xdotool(display, ...args)          -> stdout of xdotool on that display.
@@ -248,15 +249,32 @@ async function startApp(options = {}) {
     const env = { ...dirs.env, DISPLAY: display.display, ...(options.env || {}) };
     if (options.printToPdf) env.QUOTES_PRINT_TO_PDF = options.printToPdf;
     const port = await freePort();
-    wd = spawn(driverBin, [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
-    let wdLog = '';
-    wd.stdout.on('data', (d) => (wdLog += d));
-    wd.stderr.on('data', (d) => (wdLog += d));
+    // WebKitWebDriver and the program it starts write into a file, not a
+    // pipe: a pipe's bytes reach this process only when its event loop reads
+    // them, which may be after the watch below has seen the program exit, so
+    // a failed start could be reported with its reason still unread. A file
+    // holds every byte written before the exit by the time the exit is seen.
+    const logPath = path.join(dirs.root, 'webdriver.log');
+    const logFd = fs.openSync(logPath, 'a');
+    try {
+      wd = spawn(driverBin, [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', logFd, logFd] });
+    } finally {
+      fs.closeSync(logFd);
+    }
+    let lastLog = '';
+    const wdLog = () => {
+      try {
+        lastLog = fs.readFileSync(logPath, 'utf8');
+      } catch {
+        // the root is gone (the app was stopped): what was read last
+      }
+      return lastLog;
+    };
     cleanups.push(() => killAndWait(wd));
     const url = `http://127.0.0.1:${port}`;
     await waitFor(async () => (await httpGet(`${url}/status`)) === 200, {
       timeout: 15000,
-      what: `WebKitWebDriver on port ${port} (${wdLog})`,
+      what: `WebKitWebDriver on port ${port} (${wdLog()})`,
     });
     const caps = new Capabilities();
     caps.set('webkitgtk:browserOptions', { binary: bin, args: [] });
@@ -281,8 +299,8 @@ async function startApp(options = {}) {
       while (!ready) {
         const now = programs();
         if (now.length) seen = now[0];
-        else if (seen !== null) throw new Error(`the program exited during start-up: ${wdLog.trim()}`);
-        if (Date.now() - startedAt > 30000) throw new Error(`no WebDriver session after 30 s: ${wdLog.trim()}`);
+        else if (seen !== null) throw new Error(`the program exited during start-up: ${wdLog().trim()}`);
+        if (Date.now() - startedAt > 30000) throw new Error(`no WebDriver session after 30 s: ${wdLog().trim()}`);
         await sleep(50);
       }
     };
@@ -299,7 +317,7 @@ async function startApp(options = {}) {
     app.pid = pids[0];
     app.env = env;
     app.display = display.display;
-    app.webDriverLog = () => wdLog;
+    app.webDriverLog = wdLog;
     await driver.manage().setTimeouts({ script: 60000, pageLoad: 30000, implicit: 0 });
     await waitForPage(driver);
   } catch (e) {
@@ -385,6 +403,26 @@ function xdotool(display, ...args) {
   return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' });
 }
 
+// Waits until the page has done what it had started: every command it sent
+// before now answered (the program runs commands one at a time, in the order
+// they come, so a call of our own comes back after them), the answers
+// handled, a frame drawn since, and no finite animation or transition
+// running (a toast's fade, say). Not while a native dialog is open: the call
+// would wait for it.
+async function settled(driver) {
+  await driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const frames = () => setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(() => done(true))), 0);
+    const bridge = window.__MARROWFIELD__;
+    if (bridge) bridge.invoke('get_app_info', {}).then(frames, frames);
+    else frames();`);
+  await waitFor(
+    () => driver.executeScript(`return document.getAnimations().every((a) =>
+      a.playState !== 'running' || a.effect === null || a.effect.getComputedTiming().endTime === Infinity)`),
+    { what: "the page's animations to end" },
+  );
+}
+
 // Runs the binary directly (no WebDriver), e.g. to see its exit status.
 async function runProgram({ env, timeout = 30000 } = {}) {
   const child = spawn(binaryPath(), [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -394,8 +432,13 @@ async function runProgram({ env, timeout = 30000 } = {}) {
   child.stderr.on('data', (d) => (stderr += d));
   const exited = new Promise((resolve) => {
     const timer = setTimeout(() => child.kill('SIGKILL'), timeout);
-    child.once('exit', (code, signal) => {
+    // The exit can be seen before all the program wrote to its pipes has
+    // been read (its last words, say why it could not start): wait for the
+    // pipes to close too, unless a helper process it left still holds them.
+    const closed = new Promise((r) => child.once('close', r));
+    child.once('exit', async (code, signal) => {
       clearTimeout(timer);
+      await Promise.race([closed, sleep(5000)]);
       resolve({ code, signal, stdout, stderr });
     });
   });
@@ -410,6 +453,7 @@ module.exports = {
   startDisplay,
   makeDirs,
   runProgram,
+  settled,
   waitForPage,
   invoke,
   sqlite,
