@@ -12,14 +12,19 @@
 //                          from the printer and settings chosen last in this
 //                          run and proposes `name` for "Print to File", in
 //                          the folder a PDF was last put in.
-//   print()             -> null once the sheet went to the printer chosen by
+//   print()             -> null once the sheets went to the printer chosen by
 //                          the last accepted choosePrinter.
+//
+// choosePrinter and print are one GtkPrintOperation (inside a sandbox GTK
+// shows the print portal's dialog): WebKit prints the sheets into a
+// temporary PDF, whose pages the operation draws for the chosen printer.
 //   savePdf(name)       -> the path written, or null when the save dialog
 //                          was cancelled (nothing changes then). The file is
 //                          replaced safely: temporary file, then rename.
 //
-// Every PDF the program writes (saving, or the print dialog's "Print to
-// File" in PDF format) is compacted first (pdf_compact.h).
+// Every PDF the program writes is drawn again through poppler and cairo,
+// which embed only the glyphs used: saving is compacted (pdf_compact.h), and
+// the print dialog's "Print to File" is drawn so by the operation.
 //
 // Under automated tests, QUOTES_PRINT_TO_PDF (an absolute path) makes
 // choosePrinter choose "Print to File" into that path without a dialog, and
