@@ -48,18 +48,6 @@ bool HasTemporary(const fs::path& folder) {
   return false;
 }
 
-// Runs `sql` on a fresh SQLite file at `path`.
-void MakeDb(const fs::path& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(U8(path).c_str(), &db), SQLITE_OK);
-  char* err = nullptr;
-  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-  std::string message = err ? err : "";
-  sqlite3_free(err);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << message;
-}
-
 // Overwrites `size` bytes at `offset` of `path` with `byte`.
 void Scribble(const fs::path& path, std::streamoff offset, size_t size, char byte) {
   std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -144,11 +132,11 @@ TEST_F(BackupTest, RefusedRestoresChangeNothing) {
   fs::copy_file(good, truncated);
   fs::resize_file(truncated, fs::file_size(good) / 2);
   const fs::path other = dir_.path() / "other.db";
-  MakeDb(other,
-         "CREATE TABLE moz_bookmarks(id INTEGER PRIMARY KEY, title TEXT);"
-         "INSERT INTO moz_bookmarks(title) VALUES('x');");
+  SqlOnFile(other,
+            "CREATE TABLE moz_bookmarks(id INTEGER PRIMARY KEY, title TEXT);"
+            "INSERT INTO moz_bookmarks(title) VALUES('x');");
   const fs::path old_shape = dir_.path() / "old-shape.db";
-  MakeDb(old_shape, "CREATE TABLE quotes(id INTEGER PRIMARY KEY, quote_number TEXT);");
+  SqlOnFile(old_shape, "CREATE TABLE quotes(id INTEGER PRIMARY KEY, quote_number TEXT);");
   const fs::path damaged = dir_.path() / "damaged.db";
   fs::copy_file(good, damaged);
   // A page in the middle of the quotes table turned to junk.
@@ -552,7 +540,7 @@ TEST_F(BackupTest, ARestoreCarriesOnlyTheProgramsOwnShape) {
     const fs::path file = dir_.path() / "odd.db";
     fs::remove(file);
     fs::copy_file(good, file);
-    MakeDb(file, c.sql);
+    SqlOnFile(file, c.sql);
     desktop_.next_open_path = U8(file);
     EXPECT_EQ(Ok("restore_database"), 60);
     EXPECT_EQ(One("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
@@ -575,7 +563,7 @@ TEST_F(BackupTest, ARestoreCarriesOnlyTheProgramsOwnShape) {
 
 TEST_F(BackupTest, AFileFromANewerVersionIsRefusedByName) {
   const fs::path newer = Copy("newer.db");
-  MakeDb(newer, "PRAGMA user_version=7;");
+  SqlOnFile(newer, "PRAGMA user_version=7;");
   desktop_.next_open_path = U8(newer);
   const std::string error = Err("restore_database");
   EXPECT_NE(error.find("newer version of Marrowfield Quotes"), std::string::npos) << error;

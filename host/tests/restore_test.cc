@@ -16,18 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs `sql` on the file at `path`.
-void SqlOn(const fs::path& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(U8(path).c_str(), &db), SQLITE_OK);
-  char* err = nullptr;
-  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-  std::string message = err ? err : "";
-  sqlite3_free(err);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << message;
-}
-
 class RestoreTest : public DbTest {
  protected:
   void SetUp() override {
@@ -60,7 +48,7 @@ TEST_F(RestoreTest, PutsBackTheTablesAndTheBusinessRowTheCopyLacks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path copy = Copy(std::string("lacking-") + std::to_string(&c - cases) + ".db");
-    SqlOn(copy, c.sql);
+    SqlOnFile(copy, c.sql);
     desktop_.next_open_path = U8(copy);
     EXPECT_EQ(Ok("restore_database"), 2);
     EXPECT_EQ(One("SELECT count(*) FROM business WHERE id=1"), "1");

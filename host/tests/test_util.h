@@ -33,6 +33,19 @@ inline std::string U8(const std::filesystem::path& p) {
   return platform::PathToUtf8(p);
 }
 
+// Runs `sql` on the SQLite file at `path` (created when missing) on a
+// connection of its own, as another program would.
+inline void SqlOnFile(const std::filesystem::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(U8(path).c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+  std::string message = err ? err : "";
+  sqlite3_free(err);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << message << " in " << sql;
+}
+
 class TempDir {
  public:
   TempDir() {
@@ -128,16 +141,7 @@ class DbTest : public ::testing::Test {
   }
 
   // Direct SQL on a second connection, as another program would.
-  void Sql(const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(U8(db_path_).c_str(), &db), SQLITE_OK);
-    char* err = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-    std::string message = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << message << " in " << sql;
-  }
+  void Sql(const std::string& sql) { SqlOnFile(db_path_, sql); }
   // The rows of a query as text values ("NULL" for NULL), one row per element.
   std::vector<std::vector<std::string>> Rows(const std::string& sql) {
     sqlite3* db = nullptr;
